@@ -11,9 +11,9 @@
 
 namespace {
 
-using ostrevane::dat::CellLandblock;
-using ostrevane::dat::ObjectDesc;
-using ostrevane::dat::Region;
+using ostrevane::formats::CellLandblock;
+using ostrevane::formats::ObjectDesc;
+using ostrevane::formats::Region;
 using ostrevane::math::Vector3;
 using ostrevane::scenery::bake_landblock_impl;
 using ostrevane::scenery::Footprint;
@@ -62,7 +62,7 @@ World make_world(const WorldShape& shape) {
   constexpr int kModels = 16;
   world.region.scene_desc.emplace();
   for (int t = 0; t < 8; ++t) {
-    ostrevane::dat::SceneType type;
+    ostrevane::formats::SceneType type;
     for (int s = 0; s < 3; ++s) type.scene_ids.push_back(0x12000000u + (t * 3 + s) % shape.scenes);
     world.region.scene_desc->scene_types.push_back(type);
   }

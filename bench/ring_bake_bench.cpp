@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bake/landblock_file.h"
+#include "bake/ring_bake.h"
 #include "dat/dat_database.h"
-#include "dat/region.h"
-#include "make-demo-world/demo_world.h"
-#include "scenery-bake-determinism/output.h"
-#include "scenery-bake-determinism/ring_bake.h"
+#include "demo_world/demo_world.h"
+#include "formats/region.h"
 #include "write/archive_writer.h"
 
 namespace {
@@ -50,11 +50,11 @@ dat::DatDatabase open_or_die(const fs::path& path) {
   return std::move(*archive);
 }
 
-dat::Region region_of(const dat::DatDatabase& portal) {
+formats::Region region_of(const dat::DatDatabase& portal) {
   auto bytes = portal.get_file(0x13000000);
   if (!bytes) std::abort();
   dat::ByteCursor cursor(*bytes);
-  auto region = dat::Region::unpack(cursor);
+  auto region = formats::Region::unpack(cursor);
   if (!region) std::abort();
   return std::move(*region);
 }
@@ -82,11 +82,11 @@ BENCHMARK(BM_LoadRegion)->Unit(benchmark::kMicrosecond);
 void BM_BakeRing(benchmark::State& state) {
   const dat::DatDatabase portal = open_or_die(full_world().portal);
   const dat::DatDatabase cell = open_or_die(full_world().cell);
-  const dat::Region region = region_of(portal);
-  const std::vector<std::uint16_t> ids = determinism::ring_landblock_ids();
+  const formats::Region region = region_of(portal);
+  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
   std::size_t lines = 0;
   for (auto _ : state) {
-    const determinism::RingLines run = determinism::bake_ring_to_lines(region, portal, cell, ids);
+    const bake::RingLines run = bake::bake_ring_to_lines(region, portal, cell, ids);
     lines = 0;
     for (const auto& [id, landblock_lines] : run) lines += landblock_lines.size();
   }
@@ -98,12 +98,12 @@ BENCHMARK(BM_BakeRing)->Unit(benchmark::kMillisecond);
 void BM_WriteRun(benchmark::State& state) {
   const dat::DatDatabase portal = open_or_die(full_world().portal);
   const dat::DatDatabase cell = open_or_die(full_world().cell);
-  const dat::Region region = region_of(portal);
-  const determinism::RingLines run = determinism::bake_ring_to_lines(
-      region, portal, cell, determinism::ring_landblock_ids());
+  const formats::Region region = region_of(portal);
+  const bake::RingLines run =
+      bake::bake_ring_to_lines(region, portal, cell, bake::ring_landblock_ids());
   const std::string out = (full_world().dir / "out").string();
   for (auto _ : state) {
-    if (!determinism::write_runs(out, run, {})) std::abort();
+    if (!bake::write_runs(out, run, {})) std::abort();
   }
 }
 BENCHMARK(BM_WriteRun)->Unit(benchmark::kMillisecond);

@@ -16,14 +16,18 @@ if(OSTREVANE_BUILD_FUZZERS)
   target_link_options(ostrevane_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# Adds a library target of the project with its alias ostrevane::NAME.
+# Adds a library target of the project with its alias ostrevane::NAME; without SOURCES, a
+# header-only library.
 function(ostrevane_library name)
   cmake_parse_arguments(arg "" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT arg_SOURCES)
-    return()  # a subsystem whose sources are not written yet
+  if(arg_SOURCES)
+    add_library(ostrevane_${name} STATIC ${arg_SOURCES})
+    set(scope PUBLIC)
+  else()
+    add_library(ostrevane_${name} INTERFACE)
+    set(scope INTERFACE)
   endif()
-  add_library(ostrevane_${name} STATIC ${arg_SOURCES})
   add_library(ostrevane::${name} ALIAS ostrevane_${name})
-  target_include_directories(ostrevane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(ostrevane_${name} PUBLIC ostrevane::options ${arg_DEPS})
+  target_include_directories(ostrevane_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(ostrevane_${name} ${scope} ostrevane::options ${arg_DEPS})
 endfunction()

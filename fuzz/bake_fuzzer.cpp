@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "dat/cell_landblock.h"
-#include "dat/gfx_obj.h"
-#include "dat/landblock_info.h"
-#include "dat/region.h"
-#include "dat/scene.h"
-#include "dat/setup_model.h"
+#include "formats/cell_landblock.h"
+#include "formats/gfx_obj.h"
+#include "formats/landblock_info.h"
+#include "formats/region.h"
+#include "formats/scene.h"
+#include "formats/setup_model.h"
 #include "fuzz/allocation_bound.h"
 #include "fuzz/bake_input.h"
 #include "scenery/bake_landblock.h"
@@ -22,6 +22,7 @@
 namespace {
 
 namespace dat = ostrevane::dat;
+namespace formats = ostrevane::formats;
 namespace fuzz = ostrevane::fuzz;
 using ostrevane::math::Vector3;
 
@@ -38,12 +39,12 @@ class Files {
   explicit Files(const std::map<std::uint32_t, std::span<const std::uint8_t>>& files)
       : files_(files) {}
 
-  const std::vector<dat::ObjectDesc>* scene(std::uint32_t id) {
+  const std::vector<formats::ObjectDesc>* scene(std::uint32_t id) {
     auto it = scenes_.find(id);
     if (it == scenes_.end()) {
-      std::optional<dat::Scene> scene;
+      std::optional<formats::Scene> scene;
       if (auto bytes = files_.find(id); bytes != files_.end())
-        scene = parse<dat::Scene>(bytes->second);
+        scene = parse<formats::Scene>(bytes->second);
       it = scenes_.emplace(id, std::move(scene)).first;
     }
     return it->second ? &it->second->objects : nullptr;
@@ -59,7 +60,7 @@ class Files {
   std::optional<std::vector<Vector3>> gfx_mesh(std::uint32_t id) const {
     auto bytes = files_.find(id);
     if (bytes == files_.end()) return std::nullopt;
-    auto gfx = parse<dat::GfxObj>(bytes->second);
+    auto gfx = parse<formats::GfxObj>(bytes->second);
     if (!gfx || gfx->vertex_array.vertices.empty()) return std::nullopt;
     std::vector<Vector3> vertices;
     for (const auto& [vertex_id, vertex] : gfx->vertex_array.vertices) {
@@ -73,7 +74,7 @@ class Files {
     if (id >> 24 != 0x02) return std::nullopt;
     auto bytes = files_.find(id);
     if (bytes == files_.end()) return std::nullopt;
-    auto setup = parse<dat::SetupModel>(bytes->second);
+    auto setup = parse<formats::SetupModel>(bytes->second);
     if (!setup) return std::nullopt;
     std::vector<Vector3> vertices;
     std::set<std::uint32_t> seen;  // as the tool's mesh cache: each part once
@@ -88,7 +89,7 @@ class Files {
   }
 
   const std::map<std::uint32_t, std::span<const std::uint8_t>>& files_;
-  std::map<std::uint32_t, std::optional<dat::Scene>> scenes_;
+  std::map<std::uint32_t, std::optional<formats::Scene>> scenes_;
   std::map<std::uint32_t, std::optional<std::vector<Vector3>>> meshes_;
 };
 
@@ -97,14 +98,14 @@ class Files {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ostrevane::fuzz::AllocationBound bound(size, ostrevane::fuzz::kBakeBytesPerInputByte);
   const fuzz::BakeInput input = fuzz::split_bake_input({data, size});
-  const auto region = parse<dat::Region>(input.region);
-  const auto terrain = parse<dat::CellLandblock>(input.terrain);
+  const auto region = parse<formats::Region>(input.region);
+  const auto terrain = parse<formats::CellLandblock>(input.terrain);
   if (!region || !terrain) return 0;
 
   Files files(input.files);
   std::vector<ostrevane::scenery::Footprint> footprints;
-  if (const auto info = parse<dat::LandblockInfo>(input.info)) {
-    for (const dat::BuildInfo& building : info->buildings) {
+  if (const auto info = parse<formats::LandblockInfo>(input.info)) {
+    for (const formats::BuildInfo& building : info->buildings) {
       if (const auto* mesh = files.mesh(building.model_id)) {
         footprints.push_back(ostrevane::scenery::building_footprint(*mesh, building.frame));
       }

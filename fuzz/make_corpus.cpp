@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "dat/dat_database.h"
-#include "dat/landblock_info.h"
-#include "dat/region.h"
-#include "dat/scene.h"
-#include "dat/setup_model.h"
+#include "demo_world/demo_world.h"
+#include "formats/landblock_info.h"
+#include "formats/region.h"
+#include "formats/scene.h"
+#include "formats/setup_model.h"
 #include "fuzz/bake_input.h"
-#include "make-demo-world/demo_world.h"
 #include "write/archive_writer.h"
 #include "write/gfx_obj_encoder.h"
 #include "write/landblock_encoder.h"
@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace dat = ostrevane::dat;
+namespace formats = ostrevane::formats;
 namespace write = ostrevane::write;
 namespace fuzz = ostrevane::fuzz;
 using Bytes = std::vector<std::uint8_t>;
@@ -82,20 +83,20 @@ struct SmallWorld {
 };
 
 SmallWorld small_world() {
-  dat::Region region;
+  formats::Region region;
   region.id = kRegionId;
   region.name = "Seed";
   region.land_height_table.fill(10.0f);
-  region.section_mask = dat::Region::kSceneBit;
-  region.scene_desc = dat::SceneDesc{{dat::SceneType{0, {0x12000001}}}};
-  dat::TerrainType type;
+  region.section_mask = formats::Region::kSceneBit;
+  region.scene_desc = formats::SceneDesc{{formats::SceneType{0, {0x12000001}}}};
+  formats::TerrainType type;
   type.name = "Flat";
   type.scene_type_indices = {0};
   region.terrain_desc.terrain_types = {type};
 
-  dat::Scene scene;
+  formats::Scene scene;
   scene.id = 0x12000001;
-  dat::ObjectDesc bush;
+  formats::ObjectDesc bush;
   bush.object_id = 0x01000001;
   bush.frequency = 2.0f;
   bush.min_scale = 1.0f;
@@ -106,7 +107,7 @@ SmallWorld small_world() {
   for (float x : {-0.25f, 0.25f}) {
     for (float y : {-0.25f, 0.25f}) mesh.add_vertex({x, y, 0.0f});
   }
-  dat::CellLandblock block;
+  formats::CellLandblock block;
   block.id = 0xA9B4FFFF;
   return {write::encode_region(region), write::encode_scene(scene),
           write::encode_gfx_obj(mesh.build()), write::encode_cell_landblock(block)};
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
   for (const auto& [id, bytes] : cell) {
     if ((id & 0xFFFF) != 0xFFFE || with_buildings >= 3) continue;
     dat::ByteCursor cursor(bytes);
-    auto info = dat::LandblockInfo::unpack(cursor);
+    auto info = formats::LandblockInfo::unpack(cursor);
     if (!info || info->buildings.empty()) continue;
     // Small models only: the seeds stay a few kilobytes, quick to mutate.
     corpus.add("bake", demo_bake_input(with_buildings % 2, static_cast<std::uint16_t>(id >> 16),

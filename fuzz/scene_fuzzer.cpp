@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dat/scene.h"
+#include "formats/scene.h"
 #include "fuzz/fuzz_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ostrevane::fuzz::AllocationBound bound(size);
   ostrevane::fuzz::parse_record(data, size, [](ostrevane::dat::ByteCursor& cursor) {
-    return ostrevane::dat::Scene::unpack(cursor);
+    return ostrevane::formats::Scene::unpack(cursor);
   });
   return 0;
 }

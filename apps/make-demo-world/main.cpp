@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "make-demo-world/demo_world.h"
+#include "demo_world/demo_world.h"
 #include "write/archive_writer.h"
 
 namespace {
@@ -19,7 +19,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: make-demo-world [--full] [--seed N] [DIRECTORY]\n"
     "Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY\n"
-    "(default: " OSTREVANE_DATA_DIR ").\n"
+    "(default: " OSTREVANE_DATA_DIR
+    ").\n"
     "  --full    every landblock of the 256 x 256 world, not only the 13 x 13 ring\n"
     "  --seed N  another world (N decimal or 0x-hexadecimal)\n";
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/tool_error.h"
 #include "dat/dat_database.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
+#include "tools/tool_error.h"
 
 namespace {
 

@@ -2,26 +2,42 @@
 // twice in one process, writes every placement of both runs as JSON lines, and reports whether
 // the runs are byte-identical. Arguments are ignored; configuration is by environment only.
 #include <cstdio>
+#include <cstdlib>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/tool_error.h"
+#include "bake/archive_location.h"
+#include "bake/landblock_file.h"
+#include "bake/ring_bake.h"
+#include "bake/run_comparison.h"
 #include "dat/dat_database.h"
-#include "dat/region.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
-#include "scenery-bake-determinism/archive_location.h"
-#include "scenery-bake-determinism/output.h"
-#include "scenery-bake-determinism/ring_bake.h"
+#include "formats/region.h"
+#include "tools/tool_error.h"
 
 namespace {
 
 using ostrevane::tools::ToolError;
+namespace bake = ostrevane::bake;
 namespace dat = ostrevane::dat;
-namespace determinism = ostrevane::determinism;
+namespace formats = ostrevane::formats;
+
+// The locations this build was configured with.
+const bake::Locations kLocations = {
+    OSTREVANE_DATA_DIR,
+    OSTREVANE_SHARED_DATA_DIR,
+    OSTREVANE_DEFAULT_OUT_DIR,
+};
 
 constexpr std::uint32_t kRegionFileId = 0x13000000;
+
+std::optional<std::string> variable(const char* name) {
+  if (const char* value = std::getenv(name)) return std::string(value);
+  return std::nullopt;
+}
 
 void print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -35,42 +51,46 @@ std::expected<dat::DatDatabase, ToolError> open_archive(const std::string& path,
   return std::move(*archive);
 }
 
-std::expected<dat::Region, ToolError> load_region(const dat::DatDatabase& portal) {
+std::expected<formats::Region, ToolError> load_region(const dat::DatDatabase& portal) {
   auto bytes = portal.get_file(kRegionFileId);
   if (!bytes) {
     return std::unexpected(ToolError::from(bytes.error()).context("fetch Region 0x13000000"));
   }
   dat::ByteCursor cursor(*bytes);
-  auto region = dat::Region::unpack(cursor);
+  auto region = formats::Region::unpack(cursor);
   if (!region) return std::unexpected(ToolError::from(region.error()).context("parse Region"));
   return std::move(*region);
 }
 
 std::expected<void, ToolError> run() {
-  // Both candidate lists are built, both variables read, before either is searched.
-  const determinism::Candidates portal_candidates =
-      determinism::archive_candidates("OSTREVANE_PORTAL_DAT", determinism::kPortalFileName);
-  const determinism::Candidates cell_candidates =
-      determinism::archive_candidates("OSTREVANE_CELL_DAT", determinism::kCellFileName);
-  OSTREVANE_TRY(const std::string portal_path, determinism::locate(portal_candidates));
-  OSTREVANE_TRY(const std::string cell_path, determinism::locate(cell_candidates));
+  // Both variables are read, and both candidate lists built, before either is searched.
+  bake::Environment environment;
+  environment.portal_dat = variable("OSTREVANE_PORTAL_DAT");
+  environment.cell_dat = variable("OSTREVANE_CELL_DAT");
+  const bake::Candidates portal_candidates =
+      bake::archive_candidates(environment.portal_dat, bake::kPortalFileName, kLocations);
+  const bake::Candidates cell_candidates =
+      bake::archive_candidates(environment.cell_dat, bake::kCellFileName, kLocations);
+  OSTREVANE_TRY(const std::string portal_path, bake::locate(portal_candidates));
+  OSTREVANE_TRY(const std::string cell_path, bake::locate(cell_candidates));
   print("scenery-bake-determinism: portal=" + dat::lossy_utf8(portal_path) +
         " cell=" + dat::lossy_utf8(cell_path) + "\n");
 
   OSTREVANE_TRY(const dat::DatDatabase portal, open_archive(portal_path, "open portal"));
   OSTREVANE_TRY(const dat::DatDatabase cell, open_archive(cell_path, "open cell"));
-  OSTREVANE_TRY(const dat::Region region, load_region(portal));
+  OSTREVANE_TRY(const formats::Region region, load_region(portal));
 
-  const std::vector<std::uint16_t> ids = determinism::ring_landblock_ids();
+  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
   const std::string count = std::to_string(ids.size());
   print("scenery-bake-determinism: baking 13\u00d713 = " + count + " LBs (run 1)\n");
-  const determinism::RingLines run1 = determinism::bake_ring_to_lines(region, portal, cell, ids);
+  const bake::RingLines run1 = bake::bake_ring_to_lines(region, portal, cell, ids);
   print("scenery-bake-determinism: baking 13\u00d713 = " + count + " LBs (run 2)\n");
-  const determinism::RingLines run2 = determinism::bake_ring_to_lines(region, portal, cell, ids);
+  const bake::RingLines run2 = bake::bake_ring_to_lines(region, portal, cell, ids);
 
-  OSTREVANE_TRY_VOID(determinism::write_runs(determinism::output_directory(), run1, run2));
+  environment.determinism_out = variable("OSTREVANE_DETERMINISM_OUT");
+  OSTREVANE_TRY_VOID(bake::write_runs(bake::output_directory(environment, kLocations), run1, run2));
   std::string report;
-  auto verdict = determinism::compare_runs(run1, run2, report);
+  auto verdict = bake::compare_runs(run1, run2, report);
   print(report);
   return verdict;
 }

@@ -1,8 +1,8 @@
 // Support for records read in the field-by-field style: every field read that fails gains the
 // frame "While parsing field 'F' in R" and moves the cursor back to where the record started.
 //
-//   FieldReader fields(cursor, "Vector3", kMathSource);
-//   OSTREVANE_TRY(v.x, fields.read("x", Vector3::x_line, read_f32));
+//   FieldReader fields(cursor, "DatFileEntry", kLibSource);
+//   OSTREVANE_TRY(entry.id, fields.read("id", DatFileEntry::id_line, read_u32));
 #pragma once
 
 #include <cstdint>
@@ -49,13 +49,7 @@ inline std::expected<std::uint32_t, ParseError> read_u32(ByteCursor& c) { return
 inline std::expected<std::int32_t, ParseError> read_i32(ByteCursor& c) { return c.read_i32(); }
 inline std::expected<float, ParseError> read_f32(ByteCursor& c) { return c.read_f32(); }
 
-// Context source paths of the record families.
+// Context source path of the archive layer's own records: the header and the directory entries.
 inline constexpr std::string_view kLibSource = "crates/ostrevane-dat/src/lib";
-inline constexpr std::string_view kMathSource = "crates/ostrevane-common/src/math";
-inline constexpr std::string_view kGraphicsSource = "crates/ostrevane-dat/src/graphics";
-inline constexpr std::string_view kLandblockSource = "crates/ostrevane-dat/src/landblock";
-inline constexpr std::string_view kPhysicsSource = "crates/ostrevane-dat/src/physics";
-inline constexpr std::string_view kSetupModelSource =
-    "crates/ostrevane-dat/src/file_type/setup_model";
 
 }  // namespace ostrevane::dat

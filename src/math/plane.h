@@ -1,17 +1,13 @@
-// A plane normal · p + d = 0, stored as the normal then d.
+// A plane normal · p + d = 0.
 #pragma once
-
-#include <expected>
 
 #include "math/vector3.h"
 
 namespace ostrevane::math {
 
 struct Plane {
-  Vector3 normal; OSTREVANE_FIELD_LINE(normal);
-  float d = 0.0f; OSTREVANE_FIELD_LINE(d);
-
-  static std::expected<Plane, dat::ParseError> unpack(dat::ByteCursor& cursor);
+  Vector3 normal;
+  float d = 0.0f;
 
   friend bool operator==(const Plane&, const Plane&) = default;
 };

@@ -26,7 +26,7 @@ struct Vertex {
 
 // The scene ids a terrain word may draw from, or null when its terrain type, scene selector or
 // scene type index is out of range.
-const std::vector<std::uint32_t>* scene_ids_of(const dat::Region& region, std::uint16_t word) {
+const std::vector<std::uint32_t>* scene_ids_of(const formats::Region& region, std::uint16_t word) {
   const std::uint32_t terrain_type = (word >> 2) & 0x1F;
   const std::uint32_t selector = word >> 11;
   const auto& terrain_types = region.terrain_desc.terrain_types;
@@ -41,7 +41,7 @@ const std::vector<std::uint32_t>* scene_ids_of(const dat::Region& region, std::u
 
 class LandblockBake {
  public:
-  LandblockBake(const dat::CellLandblock& landblock, std::uint32_t landblock_key,
+  LandblockBake(const formats::CellLandblock& landblock, std::uint32_t landblock_key,
                 const VertexHeights& heights, MeshLookup mesh_lookup,
                 std::span<const Footprint> building_footprints, bool use_slope_and_bilinear,
                 std::vector<Placement>& placements)
@@ -54,13 +54,13 @@ class LandblockBake {
         placements_(placements) {}
 
   // Places object `index` of the vertex's scene, or drops it.
-  void consider(const dat::ObjectDesc& object, std::uint32_t index, const Vertex& vertex);
+  void consider(const formats::ObjectDesc& object, std::uint32_t index, const Vertex& vertex);
 
  private:
   bool on_road(float px, float py) const;
   bool overlaps_anything(const Footprint& footprint) const;
 
-  const dat::CellLandblock& landblock_;
+  const formats::CellLandblock& landblock_;
   std::uint32_t landblock_id_;
   const VertexHeights& heights_;
   MeshLookup mesh_lookup_;
@@ -70,7 +70,7 @@ class LandblockBake {
   FootprintIndex placed_;  // footprints of placements_
 };
 
-void LandblockBake::consider(const dat::ObjectDesc& object, std::uint32_t index,
+void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t index,
                              const Vertex& vertex) {
   const VertexDraws& draws = vertex.draws;
   // NaN frequency fails the test and is never placed
@@ -184,8 +184,8 @@ bool LandblockBake::overlaps_anything(const Footprint& footprint) const {
 
 }  // namespace
 
-std::vector<Placement> bake_landblock_impl(const dat::Region& region,
-                                           const dat::CellLandblock& landblock,
+std::vector<Placement> bake_landblock_impl(const formats::Region& region,
+                                           const formats::CellLandblock& landblock,
                                            std::uint32_t landblock_key, SceneLookup scene_lookup,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,
@@ -214,14 +214,14 @@ std::vector<Placement> bake_landblock_impl(const dat::Region& region,
     std::size_t k = saturating_cast<std::uint64_t>(static_cast<double>(n) *
                                                    unit_random(scene_hash(global_x, global_y)));
     if (k >= n) k = 0;
-    const std::vector<dat::ObjectDesc>* objects = scene_lookup((*scene_ids)[k]);
+    const std::vector<formats::ObjectDesc>* objects = scene_lookup((*scene_ids)[k]);
     if (objects == nullptr || objects->empty()) continue;
 
     vertex.draws = vertex_draws(global_x, global_y);
     vertex.origin_x = static_cast<float>(vertex.x * 24);
     vertex.origin_y = static_cast<float>(vertex.y * 24);
     std::uint32_t index = 0;
-    for (const dat::ObjectDesc& object : *objects) {
+    for (const formats::ObjectDesc& object : *objects) {
       bake.consider(object, index, vertex);
       ++index;
     }

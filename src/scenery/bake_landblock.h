@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "dat/cell_landblock.h"
-#include "dat/object_desc.h"
-#include "dat/region.h"
+#include "formats/cell_landblock.h"
+#include "formats/object_desc.h"
+#include "formats/region.h"
 #include "math/vector3.h"
 #include "scenery/footprint.h"
 #include "scenery/function_ref.h"
@@ -40,7 +40,7 @@ struct Placement {
 
 // The objects of a scene, or null when the scene cannot be had. The list must stay valid until
 // the next call of the lookup.
-using SceneLookup = FunctionRef<const std::vector<dat::ObjectDesc>*(std::uint32_t scene_id)>;
+using SceneLookup = FunctionRef<const std::vector<formats::ObjectDesc>*(std::uint32_t scene_id)>;
 
 // The local vertices of a model, or null when the model yields none. The list must stay valid
 // until the next call of the lookup; an empty list counts as none.
@@ -56,8 +56,8 @@ using MeshLookup = FunctionRef<const std::vector<math::Vector3>*(std::uint32_t m
 // Never fails: a region without scene types, a vertex whose terrain names no scene, a scene or
 // a mesh the lookups cannot provide all just mean fewer placements. Allocates nothing beyond
 // the returned list and the indexes of the building footprints and of those placed so far.
-std::vector<Placement> bake_landblock_impl(const dat::Region& region,
-                                           const dat::CellLandblock& landblock,
+std::vector<Placement> bake_landblock_impl(const formats::Region& region,
+                                           const formats::CellLandblock& landblock,
                                            std::uint32_t landblock_key, SceneLookup scene_lookup,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,

@@ -79,7 +79,7 @@ Footprint turned_footprint(std::span<const math::Vector3> mesh, float cos_headin
   return footprint;
 }
 
-Footprint building_footprint(std::span<const math::Vector3> mesh, const dat::Frame& frame) {
+Footprint building_footprint(std::span<const math::Vector3> mesh, const formats::Frame& frame) {
   // single precision throughout; the doubling applies to the f32 arc tangent
   const float heading = 2.0f * ::atan2f(frame.orientation.z, frame.orientation.w);
   float s;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <span>
 
-#include "dat/frame.h"
+#include "formats/frame.h"
 #include "math/vector3.h"
 
 namespace ostrevane::scenery {
@@ -51,6 +51,6 @@ Footprint turned_footprint(std::span<const math::Vector3> mesh, float cos_headin
 // vertical axis by the frame's heading and moved to the frame's origin. The heading is twice the
 // single-precision arc tangent of the orientation's z over w; no scale is applied. An empty mesh
 // gives the empty footprint.
-Footprint building_footprint(std::span<const math::Vector3> mesh, const dat::Frame& frame);
+Footprint building_footprint(std::span<const math::Vector3> mesh, const formats::Frame& frame);
 
 }  // namespace ostrevane::scenery

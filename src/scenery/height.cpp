@@ -28,7 +28,8 @@ Span span_of(std::uint32_t index) {
 
 }  // namespace
 
-VertexHeights vertex_heights(const dat::Region& region, const dat::CellLandblock& landblock) {
+VertexHeights vertex_heights(const formats::Region& region,
+                             const formats::CellLandblock& landblock) {
   VertexHeights heights{};
   const std::size_t last = region.land_height_table.size() - 1;
   for (std::size_t i = 0; i < landblock.height.size() && i < heights.size(); ++i) {

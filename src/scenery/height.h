@@ -10,19 +10,20 @@
 #include <array>
 #include <cstdint>
 
-#include "dat/cell_landblock.h"
-#include "dat/region.h"
+#include "formats/cell_landblock.h"
+#include "formats/region.h"
 
 namespace ostrevane::scenery {
 
 inline constexpr float kCellSize = 24.0f;
 inline constexpr float kLandblockSize = 192.0f;
 
-using VertexHeights = std::array<float, dat::kLandblockVertices>;
+using VertexHeights = std::array<float, formats::kLandblockVertices>;
 
 // Looks every height byte up in the region's height table. A byte beyond the table's end (never
 // with a full 256-entry table) takes the table's last entry.
-VertexHeights vertex_heights(const dat::Region& region, const dat::CellLandblock& landblock);
+VertexHeights vertex_heights(const formats::Region& region,
+                             const formats::CellLandblock& landblock);
 
 // Height interpolated between the four vertices of the point's cell. The point is clamped to
 // [0, 192] on each axis first (NaN becomes 0).

@@ -9,16 +9,16 @@
 // kMaxBspDepth levels.
 #pragma once
 
-#include "dat/bsp.h"
+#include "formats/bsp.h"
 #include "write/byte_writer.h"
 #include "write/geometry_encoder.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::PortalPoly& portal);
+void encode(ByteWriter& out, const formats::PortalPoly& portal);
 // A whole tree, tags included.
-void encode(ByteWriter& out, const dat::BspNode& node, dat::BspTreeKind kind);
+void encode(ByteWriter& out, const formats::BspNode& node, formats::BspTreeKind kind);
 // A portal node from its splitting plane on, without the "PORT" tag (what BspPortal::read reads).
-void encode(ByteWriter& out, const dat::BspPortal& portal, dat::BspTreeKind kind);
+void encode(ByteWriter& out, const formats::BspPortal& portal, formats::BspTreeKind kind);
 
 }  // namespace ostrevane::write

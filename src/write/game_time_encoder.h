@@ -2,13 +2,13 @@
 // counted from the start of the writer's buffer, which must be the start of the region record.
 #pragma once
 
-#include "dat/game_time.h"
+#include "formats/game_time.h"
 #include "write/byte_writer.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::Season& season);
+void encode(ByteWriter& out, const formats::Season& season);
 // A TimeOfDay flag is written as 1 or 0.
-void encode(ByteWriter& out, const dat::GameTime& time);
+void encode(ByteWriter& out, const formats::GameTime& time);
 
 }  // namespace ostrevane::write

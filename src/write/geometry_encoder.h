@@ -1,7 +1,7 @@
 // Encoders of the geometry records, mirroring their readers field for field.
 #pragma once
 
-#include "dat/frame.h"
+#include "formats/frame.h"
 #include "math/plane.h"
 #include "math/quaternion.h"
 #include "math/sphere.h"
@@ -33,12 +33,12 @@ inline void encode(ByteWriter& out, const math::Sphere& s) {
   out.f32(s.radius);
 }
 
-inline void encode(ByteWriter& out, const dat::Frame& f) {
+inline void encode(ByteWriter& out, const formats::Frame& f) {
   encode(out, f.origin);
   encode(out, f.orientation);
 }
 
-inline void encode(ByteWriter& out, const dat::Vec2Duv& uv) {
+inline void encode(ByteWriter& out, const formats::Vec2Duv& uv) {
   out.f32(uv.u);
   out.f32(uv.v);
 }

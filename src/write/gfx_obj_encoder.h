@@ -10,22 +10,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "dat/gfx_obj.h"
-#include "dat/polygon.h"
-#include "dat/vertex_array.h"
+#include "formats/gfx_obj.h"
+#include "formats/polygon.h"
+#include "formats/vertex_array.h"
 #include "write/bsp_encoder.h"
 #include "write/byte_writer.h"
 #include "write/geometry_encoder.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::SWVertex& vertex);
+void encode(ByteWriter& out, const formats::SWVertex& vertex);
 // vertex_type, the vertex count, and for type 1 the (vertex_id, SWVertex) entries. Vertices held
 // under another type are counted but not written, as the reader would skip them.
-void encode(ByteWriter& out, const dat::CVertexArray& array);
-void encode(ByteWriter& out, const dat::Polygon& polygon);
-void encode(ByteWriter& out, const dat::GfxObj& object);
+void encode(ByteWriter& out, const formats::CVertexArray& array);
+void encode(ByteWriter& out, const formats::Polygon& polygon);
+void encode(ByteWriter& out, const formats::GfxObj& object);
 
-std::vector<std::uint8_t> encode_gfx_obj(const dat::GfxObj& object);
+std::vector<std::uint8_t> encode_gfx_obj(const formats::GfxObj& object);
 
 }  // namespace ostrevane::write

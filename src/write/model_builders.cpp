@@ -41,10 +41,10 @@ math::Sphere bounding_sphere(std::span<const math::Vector3> points) {
   return {center, std::sqrt(radius_squared)};
 }
 
-dat::SWVertex make_vertex(const math::Vector3& origin, const math::Vector3& normal,
-                          std::vector<dat::Vec2Duv> uvs) {
+formats::SWVertex make_vertex(const math::Vector3& origin, const math::Vector3& normal,
+                              std::vector<formats::Vec2Duv> uvs) {
   assert(uvs.size() <= std::numeric_limits<std::uint16_t>::max());
-  dat::SWVertex vertex;
+  formats::SWVertex vertex;
   vertex.num_uvs = static_cast<std::uint16_t>(uvs.size());
   vertex.origin = origin;
   vertex.normal = normal;
@@ -52,9 +52,9 @@ dat::SWVertex make_vertex(const math::Vector3& origin, const math::Vector3& norm
   return vertex;
 }
 
-dat::Polygon make_polygon(std::vector<std::uint16_t> vertex_ids, std::int16_t surface) {
+formats::Polygon make_polygon(std::vector<std::uint16_t> vertex_ids, std::int16_t surface) {
   assert(vertex_ids.size() <= std::numeric_limits<std::uint8_t>::max());
-  dat::Polygon polygon;
+  formats::Polygon polygon;
   polygon.num_vertices = static_cast<std::uint8_t>(vertex_ids.size());
   polygon.pos_surface = surface;
   polygon.neg_surface = surface;
@@ -63,47 +63,48 @@ dat::Polygon make_polygon(std::vector<std::uint16_t> vertex_ids, std::int16_t su
   return polygon;
 }
 
-dat::AnimationHook make_hook(std::uint32_t hook_type, std::uint32_t param,
-                             std::vector<std::uint8_t> body) {
-  dat::AnimationHook hook{hook_type, param, std::move(body)};
+formats::AnimationHook make_hook(std::uint32_t hook_type, std::uint32_t param,
+                                 std::vector<std::uint8_t> body) {
+  formats::AnimationHook hook{hook_type, param, std::move(body)};
   hook.payload.resize(hook.payload.size() + (4 - hook.payload.size() % 4) % 4, 0);
   return hook;
 }
 
-dat::BspNode bsp_leaf(std::uint32_t leaf_index) {
-  dat::BspLeaf leaf;
+formats::BspNode bsp_leaf(std::uint32_t leaf_index) {
+  formats::BspLeaf leaf;
   leaf.leaf_index = leaf_index;
   return leaf;
 }
 
-dat::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const math::Sphere& sphere,
-                              std::vector<std::uint16_t> poly_ids, std::uint32_t leaf_word) {
-  return dat::BspLeaf{.leaf_index = leaf_index,
-                      .leaf_word = leaf_word,
-                      .bounding_sphere = sphere,
-                      .poly_ids = std::move(poly_ids)};
+formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const math::Sphere& sphere,
+                                  std::vector<std::uint16_t> poly_ids, std::uint32_t leaf_word) {
+  return formats::BspLeaf{.leaf_index = leaf_index,
+                          .leaf_word = leaf_word,
+                          .bounding_sphere = sphere,
+                          .poly_ids = std::move(poly_ids)};
 }
 
-dat::BspNode bsp_internal(const math::Plane& plane, std::optional<dat::BspNode> pos,
-                          std::optional<dat::BspNode> neg, std::optional<math::Sphere> sphere,
-                          std::vector<std::uint16_t> poly_ids) {
-  dat::InternalNode internal;
-  internal.node_type = dat::bsp_tag_for({.pos = pos.has_value(), .neg = neg.has_value()});
+formats::BspNode bsp_internal(const math::Plane& plane, std::optional<formats::BspNode> pos,
+                              std::optional<formats::BspNode> neg,
+                              std::optional<math::Sphere> sphere,
+                              std::vector<std::uint16_t> poly_ids) {
+  formats::InternalNode internal;
+  internal.node_type = formats::bsp_tag_for({.pos = pos.has_value(), .neg = neg.has_value()});
   internal.splitting_plane = plane;
-  if (pos) internal.pos_child = std::make_unique<dat::BspNode>(std::move(*pos));
-  if (neg) internal.neg_child = std::make_unique<dat::BspNode>(std::move(*neg));
+  if (pos) internal.pos_child = std::make_unique<formats::BspNode>(std::move(*pos));
+  if (neg) internal.neg_child = std::make_unique<formats::BspNode>(std::move(*neg));
   internal.bounding_sphere = sphere;
   internal.poly_ids = std::move(poly_ids);
   return internal;
 }
 
-dat::BspNode bsp_portal(const math::Plane& plane, dat::BspNode pos, dat::BspNode neg,
-                        std::optional<math::Sphere> sphere, std::vector<std::uint16_t> poly_ids,
-                        std::vector<dat::PortalPoly> portals) {
-  dat::BspPortal portal;
+formats::BspNode bsp_portal(const math::Plane& plane, formats::BspNode pos, formats::BspNode neg,
+                            std::optional<math::Sphere> sphere, std::vector<std::uint16_t> poly_ids,
+                            std::vector<formats::PortalPoly> portals) {
+  formats::BspPortal portal;
   portal.splitting_plane = plane;
-  portal.pos_child = std::make_unique<dat::BspNode>(std::move(pos));
-  portal.neg_child = std::make_unique<dat::BspNode>(std::move(neg));
+  portal.pos_child = std::make_unique<formats::BspNode>(std::move(pos));
+  portal.neg_child = std::make_unique<formats::BspNode>(std::move(neg));
   portal.bounding_sphere = sphere;
   portal.poly_ids = std::move(poly_ids);
   portal.portals = std::move(portals);
@@ -133,11 +134,11 @@ GfxObjBuilder& GfxObjBuilder::set_degrade_id(std::uint32_t degrade_id) {
   return *this;
 }
 
-dat::GfxObj GfxObjBuilder::build() const {
-  dat::GfxObj object;
+formats::GfxObj GfxObjBuilder::build() const {
+  formats::GfxObj object;
   object.id = id_;
   object.surfaces = surfaces_;
-  object.vertex_array.vertex_type = dat::kVertexTypeWithVertices;
+  object.vertex_array.vertex_type = formats::kVertexTypeWithVertices;
   std::vector<math::Vector3> positions;
   for (std::size_t i = 0; i < vertices_.size(); ++i) {
     object.vertex_array.vertices.emplace(static_cast<std::uint16_t>(i), vertices_[i]);
@@ -146,13 +147,13 @@ dat::GfxObj GfxObjBuilder::build() const {
   const math::Sphere all = bounding_sphere(positions);
   object.sort_center = all.center;
   if (degrade_id_) {
-    object.flags |= dat::kGfxHasDegradeId;
+    object.flags |= formats::kGfxHasDegradeId;
     object.degrade_id = degrade_id_;
   }
   if (polygons_.empty()) return object;
 
   // Split the polygons by the plane x = centre: a polygon goes to the side of its vertices' mean.
-  object.flags |= dat::kGfxHasPhysics | dat::kGfxHasDrawing;
+  object.flags |= formats::kGfxHasPhysics | formats::kGfxHasDrawing;
   const math::Plane plane{{1, 0, 0}, -all.center.x};
   std::vector<std::uint16_t> ids[2];  // positive side, negative side
   std::vector<math::Vector3> points[2];
@@ -174,8 +175,8 @@ dat::GfxObj GfxObjBuilder::build() const {
     }
   }
 
-  std::optional<dat::BspNode> physics[2];
-  std::optional<dat::BspNode> drawing[2];
+  std::optional<formats::BspNode> physics[2];
+  std::optional<formats::BspNode> drawing[2];
   for (int side = 0; side < 2; ++side) {
     if (ids[side].empty()) continue;
     physics[side] = bsp_physics_leaf(side, bounding_sphere(points[side]), ids[side]);
@@ -187,7 +188,8 @@ dat::GfxObj GfxObjBuilder::build() const {
   return object;
 }
 
-SetupModelBuilder& SetupModelBuilder::add_part(std::uint32_t gfx_obj_id, const dat::Frame& frame,
+SetupModelBuilder& SetupModelBuilder::add_part(std::uint32_t gfx_obj_id,
+                                               const formats::Frame& frame,
                                                const math::Vector3& scale) {
   parts_.push_back(gfx_obj_id);
   frames_.push_back(frame);
@@ -195,13 +197,13 @@ SetupModelBuilder& SetupModelBuilder::add_part(std::uint32_t gfx_obj_id, const d
   return *this;
 }
 
-dat::SetupModel SetupModelBuilder::build() const {
-  dat::SetupModel model;
+formats::SetupModel SetupModelBuilder::build() const {
+  formats::SetupModel model;
   model.id = id_;
-  model.flags = dat::kSetupHasDefaultScales;
+  model.flags = formats::kSetupHasDefaultScales;
   model.parts = parts_;
   model.default_scales = scales_;
-  model.placement_frames.emplace(0, dat::PlacementType{.frames = frames_, .hooks = {}});
+  model.placement_frames.emplace(0, formats::PlacementType{.frames = frames_, .hooks = {}});
   return model;
 }
 

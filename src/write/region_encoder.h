@@ -6,22 +6,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "dat/region.h"
+#include "formats/region.h"
 #include "write/byte_writer.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::SkyDesc& sky);
-void encode(ByteWriter& out, const dat::SoundDesc& sound);
-void encode(ByteWriter& out, const dat::SceneDesc& scene);
-void encode(ByteWriter& out, const dat::TerrainDesc& terrain);
-void encode(ByteWriter& out, const dat::RegionMisc& misc);
+void encode(ByteWriter& out, const formats::SkyDesc& sky);
+void encode(ByteWriter& out, const formats::SoundDesc& sound);
+void encode(ByteWriter& out, const formats::SceneDesc& scene);
+void encode(ByteWriter& out, const formats::TerrainDesc& terrain);
+void encode(ByteWriter& out, const formats::RegionMisc& misc);
 
 // Writes the optional sections that section_mask selects; a selected section that is absent in
 // `region` is written empty (all counts 0, all words 0), an unselected one is not written.
-void encode(ByteWriter& out, const dat::Region& region);
+void encode(ByteWriter& out, const formats::Region& region);
 
 // The bytes of a region file.
-std::vector<std::uint8_t> encode_region(const dat::Region& region);
+std::vector<std::uint8_t> encode_region(const formats::Region& region);
 
 }  // namespace ostrevane::write

@@ -5,7 +5,7 @@
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::ObjectDesc& desc) {
+void encode(ByteWriter& out, const formats::ObjectDesc& desc) {
   out.u32(desc.object_id);
   encode(out, desc.frame);
   out.f32(desc.frequency);
@@ -21,13 +21,13 @@ void encode(ByteWriter& out, const dat::ObjectDesc& desc) {
   out.u32(desc.skip_flag);
 }
 
-void encode(ByteWriter& out, const dat::Scene& scene) {
+void encode(ByteWriter& out, const formats::Scene& scene) {
   out.u32(scene.id);
   out.u32(checked_count<std::uint32_t>(scene.objects.size(), "Scene objects"));
-  for (const dat::ObjectDesc& desc : scene.objects) encode(out, desc);
+  for (const formats::ObjectDesc& desc : scene.objects) encode(out, desc);
 }
 
-std::vector<std::uint8_t> encode_scene(const dat::Scene& scene) {
+std::vector<std::uint8_t> encode_scene(const formats::Scene& scene) {
   ByteWriter out;
   encode(out, scene);
   return out.take();

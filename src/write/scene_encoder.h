@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "dat/object_desc.h"
-#include "dat/scene.h"
+#include "formats/object_desc.h"
+#include "formats/scene.h"
 #include "write/byte_writer.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::ObjectDesc& desc);  // 76 bytes
-void encode(ByteWriter& out, const dat::Scene& scene);      // 8 + 76n bytes
+void encode(ByteWriter& out, const formats::ObjectDesc& desc);  // 76 bytes
+void encode(ByteWriter& out, const formats::Scene& scene);      // 8 + 76n bytes
 
 // The bytes of a scene file.
-std::vector<std::uint8_t> encode_scene(const dat::Scene& scene);
+std::vector<std::uint8_t> encode_scene(const formats::Scene& scene);
 
 }  // namespace ostrevane::write

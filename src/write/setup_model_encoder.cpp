@@ -38,13 +38,13 @@ void encode_list(ByteWriter& out, const std::vector<Record>& list) {
 
 }  // namespace
 
-void encode(ByteWriter& out, const dat::CylSphere& cyl) {
+void encode(ByteWriter& out, const formats::CylSphere& cyl) {
   encode(out, cyl.origin);
   out.f32(cyl.radius);
   out.f32(cyl.height);
 }
 
-void encode(ByteWriter& out, const dat::LightInfo& light) {
+void encode(ByteWriter& out, const formats::LightInfo& light) {
   encode(out, light.viewer_space_location);
   out.u32(light.color);
   out.f32(light.intensity);
@@ -52,33 +52,33 @@ void encode(ByteWriter& out, const dat::LightInfo& light) {
   out.f32(light.cone_angle);
 }
 
-void encode(ByteWriter& out, const dat::LocationType& location) {
+void encode(ByteWriter& out, const formats::LocationType& location) {
   out.u32(location.part_id);
   encode(out, location.frame);
 }
 
-void encode(ByteWriter& out, const dat::AnimationHook& hook) {
+void encode(ByteWriter& out, const formats::AnimationHook& hook) {
   out.u32(hook.hook_type);
   out.u32(hook.param);
   out.raw(hook.payload);
 }
 
-void encode(ByteWriter& out, const dat::PlacementType& placement) {
-  for (const dat::Frame& frame : placement.frames) encode(out, frame);
+void encode(ByteWriter& out, const formats::PlacementType& placement) {
+  for (const formats::Frame& frame : placement.frames) encode(out, frame);
   encode_list(out, placement.hooks);
 }
 
-void encode(ByteWriter& out, const dat::SetupModel& model) {
+void encode(ByteWriter& out, const formats::SetupModel& model) {
   const std::size_t num_parts = model.parts.size();
   out.u32(model.id);
   out.u32(model.flags);
   out.u32(static_cast<std::uint32_t>(num_parts));
   for (std::uint32_t part : model.parts) out.u32(part);
-  if ((model.flags & dat::kSetupHasParentIndices) != 0) {
+  if ((model.flags & formats::kSetupHasParentIndices) != 0) {
     assert(model.parent_indices.size() == num_parts);
     for (std::uint32_t parent : model.parent_indices) out.u32(parent);
   }
-  if ((model.flags & dat::kSetupHasDefaultScales) != 0) {
+  if ((model.flags & formats::kSetupHasDefaultScales) != 0) {
     assert(model.default_scales.size() == num_parts);
     for (const math::Vector3& scale : model.default_scales) encode(out, scale);
   }
@@ -110,7 +110,7 @@ void encode(ByteWriter& out, const dat::SetupModel& model) {
   }
 }
 
-std::vector<std::uint8_t> encode_setup_model(const dat::SetupModel& model) {
+std::vector<std::uint8_t> encode_setup_model(const formats::SetupModel& model) {
   ByteWriter out;
   encode(out, model);
   return out.take();

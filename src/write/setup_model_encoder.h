@@ -9,23 +9,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "dat/placement_type.h"
-#include "dat/setup_model.h"
-#include "dat/setup_parts.h"
+#include "formats/placement_type.h"
+#include "formats/setup_model.h"
+#include "formats/setup_parts.h"
 #include "write/byte_writer.h"
 #include "write/geometry_encoder.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const dat::CylSphere& cyl);
-void encode(ByteWriter& out, const dat::LightInfo& light);
-void encode(ByteWriter& out, const dat::LocationType& location);
+void encode(ByteWriter& out, const formats::CylSphere& cyl);
+void encode(ByteWriter& out, const formats::LightInfo& light);
+void encode(ByteWriter& out, const formats::LocationType& location);
 // `hook_type`, `param`, then the payload as held (body and alignment bytes).
-void encode(ByteWriter& out, const dat::AnimationHook& hook);
+void encode(ByteWriter& out, const formats::AnimationHook& hook);
 // The frames without a count, then the hook count and the hooks.
-void encode(ByteWriter& out, const dat::PlacementType& placement);
-void encode(ByteWriter& out, const dat::SetupModel& model);
+void encode(ByteWriter& out, const formats::PlacementType& placement);
+void encode(ByteWriter& out, const formats::SetupModel& model);
 
-std::vector<std::uint8_t> encode_setup_model(const dat::SetupModel& model);
+std::vector<std::uint8_t> encode_setup_model(const formats::SetupModel& model);
 
 }  // namespace ostrevane::write

@@ -15,7 +15,7 @@
 
 #include "apps/run_process.h"
 #include "dat/dat_database.h"
-#include "make-demo-world/demo_world.h"
+#include "demo_world/demo_world.h"
 #include "test_support.h"
 #include "write/archive_writer.h"
 

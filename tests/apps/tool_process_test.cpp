@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "apps/run_process.h"
-#include "dat/cell_landblock.h"
-#include "dat/region.h"
-#include "dat/scene.h"
+#include "formats/cell_landblock.h"
+#include "formats/region.h"
+#include "formats/scene.h"
 #include "write/archive_writer.h"
 #include "write/gfx_obj_encoder.h"
 #include "write/landblock_encoder.h"
@@ -30,14 +30,14 @@ constexpr float kGroundHeight = 10.0f;
 
 // One terrain type (0) drawing from one scene type whose one scene places one small bush at
 // every vertex: frequency above 1, no displacement, turn or scale.
-dat::Region small_region() {
-  dat::Region region;
+formats::Region small_region() {
+  formats::Region region;
   region.id = 0x13000000;
   region.name = "Test";
   region.land_height_table.fill(kGroundHeight);
-  region.section_mask = dat::Region::kSceneBit;
-  region.scene_desc = dat::SceneDesc{{dat::SceneType{0, {kSceneId}}}};
-  dat::TerrainType type;
+  region.section_mask = formats::Region::kSceneBit;
+  region.scene_desc = formats::SceneDesc{{formats::SceneType{0, {kSceneId}}}};
+  formats::TerrainType type;
   type.name = "Flat";
   type.scene_type_indices = {0};
   region.terrain_desc.terrain_types = {type};
@@ -45,9 +45,9 @@ dat::Region small_region() {
 }
 
 std::vector<std::uint8_t> bush_scene() {
-  dat::Scene scene;
+  formats::Scene scene;
   scene.id = kSceneId;
-  dat::ObjectDesc bush;
+  formats::ObjectDesc bush;
   bush.object_id = kBushId;
   bush.frequency = 2.0f;
   bush.min_scale = 1.0f;
@@ -65,15 +65,15 @@ std::vector<std::uint8_t> bush_mesh() {
 }
 
 std::vector<std::uint8_t> flat_landblock(std::uint16_t id) {
-  dat::CellLandblock block;
+  formats::CellLandblock block;
   block.id = std::uint32_t{id} << 16 | 0xFFFF;
   return write::encode_cell_landblock(block);  // terrain type 0, selector 0, no roads
 }
 
 // The line of the bush placed at vertex (vx, vy).
 std::string bush_line(int vx, int vy) {
-  return "{\"obj_id\":\"0x01000001\",\"x\":" + std::to_string(24 * vx) + ".000000,\"y\":" +
-         std::to_string(24 * vy) +
+  return "{\"obj_id\":\"0x01000001\",\"x\":" + std::to_string(24 * vx) +
+         ".000000,\"y\":" + std::to_string(24 * vy) +
          ".000000,\"z\":10.000000,\"qw\":1.000000,\"qx\":0.000000,\"qy\":0.000000,"
          "\"qz\":0.000000,\"scale\":1.000000,\"source_cell_x\":" +
          std::to_string(vx) + ",\"source_cell_y\":" + std::to_string(vy) +
@@ -115,14 +115,13 @@ class ToolProcess : public ::testing::Test {
     if (region) portal.push_back({0x13000000, *region});
     save(where / "client_portal.dat", write::write_archive(std::move(portal)).bytes);
     save(where / "client_cell_1.dat",
-         write::write_archive({{0xA9B4FFFF, flat_landblock(0xA9B4), true},
-                               {0xA3AEFFFF, flat_landblock(0xA3AE)}})
+         write::write_archive(
+             {{0xA9B4FFFF, flat_landblock(0xA9B4), true}, {0xA3AEFFFF, flat_landblock(0xA3AE)}})
              .bytes);
   }
 
   ProcessResult run(std::map<std::string, std::optional<std::string>> env) {
-    return run_process(OSTREVANE_TOOL_UNDER_TEST, {"ignored", "--arguments"}, env,
-                       dir_.string());
+    return run_process(OSTREVANE_TOOL_UNDER_TEST, {"ignored", "--arguments"}, env, dir_.string());
   }
 
   std::map<std::string, std::optional<std::string>> world_env(const fs::path& world) {
@@ -251,8 +250,8 @@ TEST_F(ToolProcess, OutputDirectoryIsARegularFile) {
   env["OSTREVANE_DETERMINISM_OUT"] = (dir_ / "file").string();
   const ProcessResult result = run(env);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, start_line(dir_ / "world") + kRunLines +
-                            "Error: Not a directory (os error 20)\n");
+  EXPECT_EQ(result.err,
+            start_line(dir_ / "world") + kRunLines + "Error: Not a directory (os error 20)\n");
 }
 
 TEST_F(ToolProcess, EmptyOutputVariableWritesIntoTheWorkingDirectory) {

@@ -84,6 +84,11 @@ TEST(ParseError, RootTextsWithoutFrames) {
             "Is a directory (os error 21)");
 }
 
+// Source paths of two record families, as the record formats name them.
+constexpr std::string_view kMathSource = "crates/ostrevane-common/src/math";
+constexpr std::string_view kGraphicsSource = "crates/ostrevane-dat/src/graphics";
+constexpr std::string_view kLandblockSource = "crates/ostrevane-dat/src/landblock";
+
 TEST(ParseError, WithContextReportIsExact) {
   ParseError error = ParseError::short_read();
   EXPECT_EQ(error.kind(), ParseError::Kind::ReadFailed);

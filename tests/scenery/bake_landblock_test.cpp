@@ -37,8 +37,8 @@ int quadrant_of(std::uint32_t key, std::uint32_t vx, std::uint32_t vy) {
 }
 
 // An object that appears at every vertex (frequency 2), unmoved, unturned, at scale 1.
-dat::ObjectDesc object(std::uint32_t model, float x, float y) {
-  dat::ObjectDesc o;
+formats::ObjectDesc object(std::uint32_t model, float x, float y) {
+  formats::ObjectDesc o;
   o.object_id = model;
   o.frame.origin = {x, y, 0};
   o.frequency = 2.0f;
@@ -53,8 +53,8 @@ dat::ObjectDesc object(std::uint32_t model, float x, float y) {
 struct World {
   World() {
     region.land_height_table.fill(10.0f);
-    region.scene_desc = dat::SceneDesc{{dat::SceneType{0, {kScene}}}};
-    region.terrain_desc.terrain_types = {dat::TerrainType{"grass", 0, {0}}};
+    region.scene_desc = formats::SceneDesc{{formats::SceneType{0, {kScene}}}};
+    region.terrain_desc.terrain_types = {formats::TerrainType{"grass", 0, {0}}};
     meshes[kPointModel] = {{0, 0, 0}};
     meshes[kSquareModel] = {{-2, -2, 5}, {2, 2, 5}, {-2, 2, 5}, {2, -2, 5}};
     meshes[kEmptyModel] = {};
@@ -70,7 +70,7 @@ struct World {
   std::vector<Placement> bake() const {
     return bake_landblock_impl(
         region, landblock, key,
-        [this](std::uint32_t id) -> const std::vector<dat::ObjectDesc>* {
+        [this](std::uint32_t id) -> const std::vector<formats::ObjectDesc>* {
           const auto it = scenes.find(id);
           return it == scenes.end() ? nullptr : &it->second;
         },
@@ -81,10 +81,10 @@ struct World {
         buildings, use_slope_and_bilinear);
   }
 
-  dat::Region region;
-  dat::CellLandblock landblock;
+  formats::Region region;
+  formats::CellLandblock landblock;
   std::uint32_t key = kKeyA9B4;
-  std::map<std::uint32_t, std::vector<dat::ObjectDesc>> scenes;
+  std::map<std::uint32_t, std::vector<formats::ObjectDesc>> scenes;
   std::map<std::uint32_t, std::vector<math::Vector3>> meshes;
   std::vector<Footprint> buildings;
   bool use_slope_and_bilinear = false;
@@ -312,7 +312,7 @@ TEST(BakeLandblock, DrawsOfVertexZeroOfLandblockA9B4) {
   //   scale = f32(pow(2 / 0.5, scale draw) · 0.5)
   World world;
   world.only_vertex(0, 0);
-  dat::ObjectDesc o = object(kPointModel, -5, -5);
+  formats::ObjectDesc o = object(kPointModel, -5, -5);
   o.displace_x = 2;
   o.displace_y = 3;
   o.max_rotation = 90;
@@ -359,7 +359,7 @@ TEST(BakeLandblock, TurnAndScaleLimits) {
   for (const Case& c : cases) {
     World world;
     world.only_vertex(4, 4);
-    dat::ObjectDesc o = object(kPointModel, 0, 0);
+    formats::ObjectDesc o = object(kPointModel, 0, 0);
     o.max_rotation = c.max_rotation;
     o.min_scale = c.min_scale;
     o.max_scale = c.max_scale;
@@ -549,14 +549,14 @@ TEST(BakeLandblock, SlopeLimitsOnlyWithTheSlopeMode) {
 
 TEST(BakeLandblock, SameInputsBakeTheSameBytes) {
   World world = warped_world();
-  dat::ObjectDesc o = object(kSquareModel, 3, 7);
+  formats::ObjectDesc o = object(kSquareModel, 3, 7);
   o.frequency = 0.7f;
   o.displace_x = 11;
   o.displace_y = 9;
   o.max_rotation = 360;
   o.min_scale = 0.5f;
   o.max_scale = 1.7f;
-  dat::ObjectDesc p = o;
+  formats::ObjectDesc p = o;
   p.object_id = kPointModel;
   p.frame.origin = {-4, 12, 0};
   world.scenes[kScene] = {o, p, o, p, o};
@@ -578,10 +578,10 @@ TEST(BakeLandblock, SameInputsBakeTheSameBytes) {
 // placement before it (81 000 placements: minutes of work); the overlap index keeps it linear.
 TEST(BakeLandblock, ManyPlacementsStayLinear) {
   World world;
-  dat::ObjectDesc desc = object(kSquareModel, 0, 0);
+  formats::ObjectDesc desc = object(kSquareModel, 0, 0);
   desc.min_scale = kNaN;
   desc.max_scale = kNaN;
-  world.scenes[kScene] = std::vector<dat::ObjectDesc>(1000, desc);
+  world.scenes[kScene] = std::vector<formats::ObjectDesc>(1000, desc);
   const std::vector<Placement> placements = world.bake();
   ASSERT_EQ(placements.size(), 81'000u);
   for (std::uint32_t i = 0; i < 81; ++i) {

@@ -13,8 +13,8 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-dat::Frame frame_at(float x, float y, math::Quaternion orientation) {
-  dat::Frame frame;
+formats::Frame frame_at(float x, float y, math::Quaternion orientation) {
+  formats::Frame frame;
   frame.origin = {x, y, 7.0f};
   frame.orientation = orientation;
   return frame;

@@ -33,9 +33,9 @@ VertexHeights warped() {
 float h(const VertexHeights& heights, int x, int y) { return heights[x * 9 + y]; }
 
 TEST(VertexHeights, LooksBytesUpInTheRegionTable) {
-  dat::Region region;
+  formats::Region region;
   for (int b = 0; b < 256; ++b) region.land_height_table[b] = 0.5f * static_cast<float>(b) - 3.0f;
-  dat::CellLandblock landblock;
+  formats::CellLandblock landblock;
   for (int i = 0; i < 81; ++i) landblock.height[i] = static_cast<std::uint8_t>(i * 3);
   landblock.height[80] = 255;
 

@@ -1,0 +1,29 @@
+#include "bake/archive_location.h"
+
+#include <sys/stat.h>
+
+namespace ostrevane::bake {
+
+Candidates archive_candidates(const std::optional<std::string>& variable,
+                              std::string_view file_name, const Locations& locations) {
+  Candidates candidates{file_name, {}};
+  candidates.paths[0] = variable;
+  candidates.paths[1] = std::string(locations.project_data_dir).append("/").append(file_name);
+  candidates.paths[2] = std::string(locations.shared_data_dir).append("/").append(file_name);
+  return candidates;
+}
+
+std::expected<std::string, tools::ToolError> locate(const Candidates& candidates) {
+  for (const std::optional<std::string>& path : candidates.paths) {
+    struct stat info;
+    if (path && ::stat(path->c_str(), &info) == 0) return *path;
+  }
+  return std::unexpected(
+      tools::ToolError(std::string(candidates.file_name) + " not found in any candidate location"));
+}
+
+std::string output_directory(const Environment& environment, const Locations& locations) {
+  return environment.determinism_out.value_or(locations.default_out_dir);
+}
+
+}  // namespace ostrevane::bake

@@ -1,0 +1,54 @@
+// Where the tools look for the two archives and write their output: for each archive the
+// environment's choice, then the project data directory, then the shared base-data directory;
+// the first path that exists is chosen. The locations and the environment arrive as values from
+// each tool's main, which alone reads the process environment.
+#pragma once
+
+#include <array>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/tool_error.h"
+
+namespace ostrevane::bake {
+
+inline constexpr std::string_view kPortalFileName = "client_portal.dat";
+inline constexpr std::string_view kCellFileName = "client_cell_1.dat";
+
+// Site-specific directories fixed when a tool is built.
+struct Locations {
+  std::string project_data_dir;  // first built-in archive location; the demo world goes here
+  std::string shared_data_dir;   // second built-in archive location
+  std::string default_out_dir;   // the determinism tool's output when none is chosen
+};
+
+// The environment's choices as raw bytes; an unset variable is nothing, a set but empty one is
+// an empty string.
+struct Environment {
+  std::optional<std::string> portal_dat;       // OSTREVANE_PORTAL_DAT
+  std::optional<std::string> cell_dat;         // OSTREVANE_CELL_DAT
+  std::optional<std::string> determinism_out;  // OSTREVANE_DETERMINISM_OUT
+};
+
+// An archive's candidate paths in search order, as raw bytes; an unset variable gives none.
+struct Candidates {
+  std::string_view file_name;
+  std::array<std::optional<std::string>, 3> paths;
+};
+
+// The variable's value (a set but empty value is a candidate that never exists), then the two
+// built-in paths ending in `file_name`.
+Candidates archive_candidates(const std::optional<std::string>& variable,
+                              std::string_view file_name, const Locations& locations);
+
+// The first candidate for which a file-system metadata query succeeds (a directory qualifies),
+// or the error "{file_name} not found in any candidate location".
+std::expected<std::string, tools::ToolError> locate(const Candidates& candidates);
+
+// The determinism tool's output directory: OSTREVANE_DETERMINISM_OUT when set (empty: the
+// current directory), otherwise the built-in default.
+std::string output_directory(const Environment& environment, const Locations& locations);
+
+}  // namespace ostrevane::bake
