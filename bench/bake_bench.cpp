@@ -17,6 +17,7 @@ using ostrevane::formats::Region;
 using ostrevane::math::Vector3;
 using ostrevane::scenery::bake_landblock_impl;
 using ostrevane::scenery::Footprint;
+using ostrevane::scenery::FootprintMesh;
 using ostrevane::scenery::Placement;
 
 // A fixed pseudo-random sequence, so every run measures the same world.
@@ -48,7 +49,7 @@ struct World {
   Region region;
   CellLandblock landblock;
   std::unordered_map<std::uint32_t, std::vector<ObjectDesc>> scenes;
-  std::unordered_map<std::uint32_t, std::vector<Vector3>> meshes;
+  std::unordered_map<std::uint32_t, FootprintMesh> meshes;
   std::vector<Footprint> buildings;
   std::vector<std::uint32_t> keys;
 };
@@ -89,12 +90,13 @@ World make_world(const WorldShape& shape) {
   }
   // small models: scenery is a few units across, so overlaps are common but not universal
   for (int m = 0; m < kModels; ++m) {
-    std::vector<Vector3>& mesh = world.meshes[0x01000000u + m];
+    std::vector<Vector3> mesh;
     const float radius = seq.uniform(0.3f, 1.5f);
     for (int v = 0; v < shape.mesh_vertices; ++v) {
       mesh.push_back(
           {seq.uniform(-radius, radius), seq.uniform(-radius, radius), seq.uniform(0, 5)});
     }
+    world.meshes[0x01000000u + m] = FootprintMesh(std::move(mesh));
   }
   for (int b = 0; b < shape.buildings; ++b) {
     const float x = seq.uniform(10, 170);
@@ -120,7 +122,7 @@ void BM_BakeLandblock(benchmark::State& state, WorldShape shape) {
     const auto it = world.scenes.find(id);
     return it == world.scenes.end() ? nullptr : &it->second;
   };
-  const auto mesh_lookup = [&](std::uint32_t id) -> const std::vector<Vector3>* {
+  const auto mesh_lookup = [&](std::uint32_t id) -> const FootprintMesh* {
     const auto it = world.meshes.find(id);
     return it == world.meshes.end() ? nullptr : &it->second;
   };

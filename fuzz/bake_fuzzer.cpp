@@ -50,7 +50,7 @@ class Files {
     return it->second ? &it->second->objects : nullptr;
   }
 
-  const std::vector<Vector3>* mesh(std::uint32_t id) {
+  const ostrevane::scenery::FootprintMesh* mesh(std::uint32_t id) {
     auto it = meshes_.find(id);
     if (it == meshes_.end()) it = meshes_.emplace(id, model_mesh(id)).first;
     return it->second ? &*it->second : nullptr;
@@ -90,7 +90,7 @@ class Files {
 
   const std::map<std::uint32_t, std::span<const std::uint8_t>>& files_;
   std::map<std::uint32_t, std::optional<formats::Scene>> scenes_;
-  std::map<std::uint32_t, std::optional<std::vector<Vector3>>> meshes_;
+  std::map<std::uint32_t, std::optional<ostrevane::scenery::FootprintMesh>> meshes_;
 };
 
 }  // namespace

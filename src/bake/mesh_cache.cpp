@@ -53,10 +53,13 @@ std::optional<std::vector<math::Vector3>> model_local_mesh(const dat::DatDatabas
 
 }  // namespace
 
-const std::vector<math::Vector3>* MeshCache::lookup(const dat::DatDatabase& portal,
-                                                    std::uint32_t id) {
+const scenery::FootprintMesh* MeshCache::lookup(const dat::DatDatabase& portal, std::uint32_t id) {
   auto it = meshes_.find(id);
-  if (it == meshes_.end()) it = meshes_.emplace(id, model_local_mesh(portal, id)).first;
+  if (it == meshes_.end()) {
+    std::optional<scenery::FootprintMesh> mesh;
+    if (auto vertices = model_local_mesh(portal, id)) mesh.emplace(std::move(*vertices));
+    it = meshes_.emplace(id, std::move(mesh)).first;
+  }
   return it->second ? &*it->second : nullptr;
 }
 

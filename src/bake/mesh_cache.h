@@ -11,6 +11,7 @@
 
 #include "dat/dat_database.h"
 #include "math/vector3.h"
+#include "scenery/footprint_mesh.h"
 
 namespace ostrevane::bake {
 
@@ -23,10 +24,10 @@ class MeshCache {
  public:
   // A non-empty vertex list, or null. Any other top byte than 0x01 and 0x02 yields null without
   // reading the archive. The list stays valid, unchanged, for the life of the cache.
-  const std::vector<math::Vector3>* lookup(const dat::DatDatabase& portal, std::uint32_t id);
+  const scenery::FootprintMesh* lookup(const dat::DatDatabase& portal, std::uint32_t id);
 
  private:
-  std::unordered_map<std::uint32_t, std::optional<std::vector<math::Vector3>>> meshes_;
+  std::unordered_map<std::uint32_t, std::optional<scenery::FootprintMesh>> meshes_;
 };
 
 }  // namespace ostrevane::bake

@@ -138,7 +138,7 @@ void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t in
         static_cast<double>(object.min_scale));
   }
 
-  const std::vector<math::Vector3>* mesh = mesh_lookup_(object.object_id);
+  const FootprintMesh* mesh = mesh_lookup_(object.object_id);
   if (mesh == nullptr || mesh->empty()) return;
 
   // footprint of the turned, scaled model at the position, in single precision

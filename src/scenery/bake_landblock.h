@@ -42,9 +42,9 @@ struct Placement {
 // the next call of the lookup.
 using SceneLookup = FunctionRef<const std::vector<formats::ObjectDesc>*(std::uint32_t scene_id)>;
 
-// The local vertices of a model, or null when the model yields none. The list must stay valid
-// until the next call of the lookup; an empty list counts as none.
-using MeshLookup = FunctionRef<const std::vector<math::Vector3>*(std::uint32_t model_id)>;
+// The local vertices of a model, or null when the model yields none. The mesh must stay valid
+// until the next call of the lookup; an empty mesh counts as none.
+using MeshLookup = FunctionRef<const FootprintMesh*(std::uint32_t model_id)>;
 
 // Bakes the landblock whose id, shifted left by 16, is `landblock_key` (0xXXYY0000). Placements
 // come out vertex by vertex (x index major), and within a vertex in scene order.

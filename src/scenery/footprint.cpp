@@ -38,11 +38,12 @@ bool overlaps_any(const Footprint& footprint, std::span<const Footprint> others)
   return false;
 }
 
-Footprint turned_footprint(std::span<const math::Vector3> mesh, float cos_heading,
+Footprint turned_footprint(const FootprintMesh& footprint_mesh, float cos_heading,
                            float sin_heading, float scale, float x, float y) {
   // Four vertices at a time, each lane keeping its own bounds. A bound moves only when strictly
   // passed (a NaN moves nothing), so the lanes' bounds merge into the same values as one
   // vertex-by-vertex scan; only which zero sign survives may differ, and −0 compares equal to +0.
+  const std::span<const math::Vector3> mesh = footprint_mesh.vertices();
   constexpr float kInf = Footprint::kInfinity;
   Lanes min_x = {kInf, kInf, kInf, kInf};
   Lanes min_y = min_x;
@@ -79,7 +80,7 @@ Footprint turned_footprint(std::span<const math::Vector3> mesh, float cos_headin
   return footprint;
 }
 
-Footprint building_footprint(std::span<const math::Vector3> mesh, const formats::Frame& frame) {
+Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame) {
   // single precision throughout; the doubling applies to the f32 arc tangent
   const float heading = 2.0f * ::atan2f(frame.orientation.z, frame.orientation.w);
   float s;

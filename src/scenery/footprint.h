@@ -7,6 +7,7 @@
 
 #include "formats/frame.h"
 #include "math/vector3.h"
+#include "scenery/footprint_mesh.h"
 
 namespace ostrevane::scenery {
 
@@ -44,13 +45,13 @@ bool overlaps_any(const Footprint& footprint, std::span<const Footprint> others)
 //   fx = (cos_heading·sx − sin_heading·sy) + x,  fy = (sin_heading·sx + cos_heading·sy) + y.
 // Bounds that are only compared may come out as −0 where a vertex-by-vertex scan would keep +0,
 // or the reverse; every other bit is that of the scan.
-Footprint turned_footprint(std::span<const math::Vector3> mesh, float cos_heading,
-                           float sin_heading, float scale, float x, float y);
+Footprint turned_footprint(const FootprintMesh& mesh, float cos_heading, float sin_heading,
+                           float scale, float x, float y);
 
 // Footprint of a building: the x-y extent of its model's local vertices, turned about the
 // vertical axis by the frame's heading and moved to the frame's origin. The heading is twice the
 // single-precision arc tangent of the orientation's z over w; no scale is applied. An empty mesh
 // gives the empty footprint.
-Footprint building_footprint(std::span<const math::Vector3> mesh, const formats::Frame& frame);
+Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame);
 
 }  // namespace ostrevane::scenery

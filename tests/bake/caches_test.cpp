@@ -99,10 +99,10 @@ TEST_F(Caches, GraphicsObjectGivesItsLocalVertices) {
   const std::vector<Vector3> points = {{1, 2, 3}, {-4, 5, -6}, {0.5f, -0.25f, 8}};
   const dat::DatDatabase archive = open({{0x01000001, mesh(0x01000001, points)}});
   MeshCache cache;
-  const std::vector<Vector3>* vertices = cache.lookup(archive, 0x01000001);
-  ASSERT_NE(vertices, nullptr);
-  EXPECT_EQ(sorted(*vertices), sorted(points));
-  EXPECT_EQ(cache.lookup(archive, 0x01000001), vertices);  // the same stored list
+  const scenery::FootprintMesh* mesh = cache.lookup(archive, 0x01000001);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(sorted({mesh->vertices().begin(), mesh->vertices().end()}), sorted(points));
+  EXPECT_EQ(cache.lookup(archive, 0x01000001), mesh);  // the same stored mesh
 }
 
 TEST_F(Caches, SetupModelConcatenatesItsPartsUnmoved) {
@@ -113,12 +113,13 @@ TEST_F(Caches, SetupModelConcatenatesItsPartsUnmoved) {
             {0x01000002, mesh(0x01000002, b)},
             {0x02000001, setup(0x02000001, {0x01000001, 0x01000002})}});
   MeshCache cache;
-  const std::vector<Vector3>* vertices = cache.lookup(archive, 0x02000001);
-  ASSERT_NE(vertices, nullptr);
-  ASSERT_EQ(vertices->size(), 3u);
+  const scenery::FootprintMesh* mesh = cache.lookup(archive, 0x02000001);
+  ASSERT_NE(mesh, nullptr);
+  const std::span<const Vector3> vertices = mesh->vertices();
+  ASSERT_EQ(vertices.size(), 3u);
   // A's vertices, then B's (each part's own order is the map's).
-  EXPECT_EQ(sorted({(*vertices)[0], (*vertices)[1]}), sorted(a));
-  EXPECT_EQ((*vertices)[2], b[0]);
+  EXPECT_EQ(sorted({vertices[0], vertices[1]}), sorted(a));
+  EXPECT_EQ(vertices[2], b[0]);
 }
 
 TEST_F(Caches, ModelsWithoutVerticesGiveNothing) {

@@ -58,9 +58,9 @@ class MeshCacheTest : public ::testing::Test {
 };
 
 TEST_F(MeshCacheTest, ModelsByKind) {
-  const std::vector<Vector3>* small = cache_.lookup(*portal_, kSmall);
+  const scenery::FootprintMesh* small = cache_.lookup(*portal_, kSmall);
   ASSERT_NE(small, nullptr);
-  EXPECT_EQ(small->size(), 2u);
+  EXPECT_EQ(small->vertices().size(), 2u);
   EXPECT_EQ(cache_.lookup(*portal_, kMissing), nullptr);
   EXPECT_EQ(cache_.lookup(*portal_, 0x03000001), nullptr);  // neither kind
   EXPECT_EQ(cache_.lookup(*portal_, kOnlyMissing), nullptr);
@@ -70,12 +70,12 @@ TEST_F(MeshCacheTest, ModelsByKind) {
 // A setup model's mesh holds the vertices of each distinct part once, in the order the parts
 // first appear; missing parts add nothing.
 TEST_F(MeshCacheTest, SetupModelTakesEachPartOnce) {
-  const std::vector<Vector3>* mixed = cache_.lookup(*portal_, kMixed);
+  const scenery::FootprintMesh* mixed = cache_.lookup(*portal_, kMixed);
   ASSERT_NE(mixed, nullptr);
-  ASSERT_EQ(mixed->size(), 2u + kLargeVertices);
+  ASSERT_EQ(mixed->vertices().size(), 2u + kLargeVertices);
   float min_x = 0;
   float max_x = 0;
-  for (const Vector3& v : *mixed) {
+  for (const Vector3& v : mixed->vertices()) {
     min_x = std::min(min_x, v.x);
     max_x = std::max(max_x, v.x);
   }
@@ -86,9 +86,9 @@ TEST_F(MeshCacheTest, SetupModelTakesEachPartOnce) {
 // One part listed 5000 times: the mesh used to repeat the part's 1000 vertices 5000 times
 // (60 MB), fetching and parsing the part each time.
 TEST_F(MeshCacheTest, RepeatedPartIsFetchedOnce) {
-  const std::vector<Vector3>* repeated = cache_.lookup(*portal_, kRepeated);
+  const scenery::FootprintMesh* repeated = cache_.lookup(*portal_, kRepeated);
   ASSERT_NE(repeated, nullptr);
-  EXPECT_EQ(repeated->size(), static_cast<std::size_t>(kLargeVertices));
+  EXPECT_EQ(repeated->vertices().size(), static_cast<std::size_t>(kLargeVertices));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ struct World {
           const auto it = scenes.find(id);
           return it == scenes.end() ? nullptr : &it->second;
         },
-        [this](std::uint32_t id) -> const std::vector<math::Vector3>* {
+        [this](std::uint32_t id) -> const FootprintMesh* {
           const auto it = meshes.find(id);
           return it == meshes.end() ? nullptr : &it->second;
         },
@@ -85,7 +85,7 @@ struct World {
   formats::CellLandblock landblock;
   std::uint32_t key = kKeyA9B4;
   std::map<std::uint32_t, std::vector<formats::ObjectDesc>> scenes;
-  std::map<std::uint32_t, std::vector<math::Vector3>> meshes;
+  std::map<std::uint32_t, FootprintMesh> meshes;
   std::vector<Footprint> buildings;
   bool use_slope_and_bilinear = false;
 };
