@@ -88,7 +88,7 @@ void BM_BakeRing(benchmark::State& state) {
   for (auto _ : state) {
     const bake::RingLines run = bake::bake_ring_to_lines(region, portal, cell, ids);
     lines = 0;
-    for (const auto& [id, landblock_lines] : run) lines += landblock_lines.size();
+    for (const bake::LandblockLines& landblock : run) lines += landblock.count;
   }
   state.counters["placements"] = static_cast<double>(lines);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ids.size()));

@@ -87,15 +87,10 @@ int write_file(const std::string& path, std::string_view data) {
 
 }  // namespace
 
-std::expected<void, tools::ToolError> write_lines(std::string_view directory, std::uint16_t id,
-                                                  const std::vector<std::string>& lines) {
-  const std::string path = join_path(directory, landblock_file_name(id));
-  std::string content;
-  std::size_t length = 0;
-  for (const std::string& line : lines) length += line.size() + 1;
-  content.reserve(length);
-  for (const std::string& line : lines) content.append(line).push_back('\n');
-  if (const int error = write_file(path, content); error != 0) {
+std::expected<void, tools::ToolError> write_lines(std::string_view directory,
+                                                  const LandblockLines& lines) {
+  const std::string path = join_path(directory, landblock_file_name(lines.id));
+  if (const int error = write_file(path, lines.text); error != 0) {
     return std::unexpected(tools::ToolError::from(dat::IoError::from_errno(error))
                                .context("write " + dat::lossy_utf8(path)));
   }
@@ -108,11 +103,11 @@ std::expected<void, tools::ToolError> write_runs(const std::string& out, const R
   const std::string dir2 = join_path(out, "run2");
   if (auto created = create_dir_all(dir1); !created) return created;
   if (auto created = create_dir_all(dir2); !created) return created;
-  for (const auto& [id, lines] : run1) {
-    if (auto written = write_lines(dir1, id, lines); !written) return written;
+  for (const LandblockLines& lines : run1) {
+    if (auto written = write_lines(dir1, lines); !written) return written;
   }
-  for (const auto& [id, lines] : run2) {
-    if (auto written = write_lines(dir2, id, lines); !written) return written;
+  for (const LandblockLines& lines : run2) {
+    if (auto written = write_lines(dir2, lines); !written) return written;
   }
   return {};
 }

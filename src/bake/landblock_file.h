@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bake/landblock_lines.h"
 #include "bake/ring_bake.h"
 #include "tools/tool_error.h"
 
@@ -22,10 +23,10 @@ std::expected<void, tools::ToolError> create_dir_all(const std::string& path);
 // "0x" + four upper-case hexadecimal digits + ".scenery.jsonl".
 std::string landblock_file_name(std::uint16_t id);
 
-// Writes the lines, each followed by a line feed, to the landblock's file in `directory`,
-// creating or truncating it. Fails with "write {path}" caused by the operating system's text.
-std::expected<void, tools::ToolError> write_lines(std::string_view directory, std::uint16_t id,
-                                                  const std::vector<std::string>& lines);
+// Writes the landblock's lines to its file in `directory`, creating or truncating it. Fails with
+// "write {path}" caused by the operating system's text.
+std::expected<void, tools::ToolError> write_lines(std::string_view directory,
+                                                  const LandblockLines& lines);
 
 // Creates run1 and run2 in `out` and writes every landblock file of run 1, then of run 2.
 std::expected<void, tools::ToolError> write_runs(const std::string& out, const RingLines& run1,

@@ -1,66 +1,112 @@
 #include "bake/mesh_cache.h"
 
 #include <unordered_set>
+#include <utility>
 
-#include "bake/fetch_record.h"
+#include "bake/record_fetch.h"
 #include "formats/gfx_obj.h"
 #include "formats/setup_model.h"
 
 namespace ostrevane::bake {
 
-std::optional<std::vector<math::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
-                                                         std::uint32_t id) {
-  const auto gfx = fetch_record<formats::GfxObj>(portal, id);
-  if (!gfx || gfx->vertex_array.vertices.empty()) return std::nullopt;
+namespace {
+
+constexpr std::uint32_t kGraphicsObject = 0x01;
+constexpr std::uint32_t kSetupModel = 0x02;
+
+// The origins of the vertex array, in the map's order, which is unspecified; consumers only take
+// minima and maxima.
+std::vector<math::Vector3> local_vertices(const formats::GfxObj& gfx) {
   std::vector<math::Vector3> vertices;
-  vertices.reserve(gfx->vertex_array.vertices.size());
-  // The map's order is unspecified; consumers only take minima and maxima.
-  for (const auto& [vertex_id, vertex] : gfx->vertex_array.vertices) {
+  vertices.reserve(gfx.vertex_array.vertices.size());
+  for (const auto& [vertex_id, vertex] : gfx.vertex_array.vertices) {
     vertices.push_back(vertex.origin);
   }
   return vertices;
 }
 
-namespace {
-
-std::optional<std::vector<math::Vector3>> setup_local_mesh(const dat::DatDatabase& portal,
-                                                           std::uint32_t id) {
-  const auto setup = fetch_record<formats::SetupModel>(portal, id);
-  if (!setup) return std::nullopt;
-  // A part listed again adds nothing: the mesh only ever yields minima and maxima, and the
-  // repeats would only cost a fetch and a copy each (a model can list one part thousands of
-  // times).
-  std::vector<math::Vector3> vertices;
-  std::unordered_set<std::uint32_t> seen;
-  for (std::uint32_t part : setup->parts) {
-    if (!seen.insert(part).second) continue;
-    if (auto part_vertices = gfx_local_mesh(portal, part)) {
-      vertices.insert(vertices.end(), part_vertices->begin(), part_vertices->end());
-    }
-  }
-  if (vertices.empty()) return std::nullopt;
-  return vertices;
-}
-
-std::optional<std::vector<math::Vector3>> model_local_mesh(const dat::DatDatabase& portal,
-                                                           std::uint32_t id) {
-  switch (id >> 24) {
-    case 0x01: return gfx_local_mesh(portal, id);
-    case 0x02: return setup_local_mesh(portal, id);
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
-const scenery::FootprintMesh* MeshCache::lookup(const dat::DatDatabase& portal, std::uint32_t id) {
-  auto it = meshes_.find(id);
-  if (it == meshes_.end()) {
-    std::optional<scenery::FootprintMesh> mesh;
-    if (auto vertices = model_local_mesh(portal, id)) mesh.emplace(std::move(*vertices));
-    it = meshes_.emplace(id, std::move(mesh)).first;
+std::optional<std::vector<math::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
+                                                         std::uint32_t id) {
+  const auto gfx = fetch_record<formats::GfxObj>(portal, id);
+  if (!gfx || gfx->vertex_array.vertices.empty()) return std::nullopt;
+  return local_vertices(*gfx);
+}
+
+void MeshCache::skip(std::uint32_t id, const std::string& reason) {
+  if (skipped_ != nullptr && !reason.empty()) skipped_->add(RecordKind::kModel, id, reason);
+}
+
+const MeshCache::Vertices& MeshCache::graphics(const dat::DatDatabase& portal,
+                                               const dat::DatFileEntry& entry) {
+  auto [it, fresh] = graphics_.try_emplace(StoredBytes::of(entry));
+  Vertices& result = it->second;
+  if (fresh) {
+    ++records_read_;
+    auto gfx = fetch_entry<formats::GfxObj>(portal, entry);
+    if (!gfx) {
+      result.failure = std::move(gfx).error();
+    } else if (!gfx->vertex_array.vertices.empty()) {
+      result.vertices = local_vertices(*gfx);
+    }
   }
-  return it->second ? &*it->second : nullptr;
+  return result;
+}
+
+MeshCache::Model MeshCache::setup_model(const dat::DatDatabase& portal,
+                                        const dat::DatFileEntry& entry) {
+  ++records_read_;
+  auto setup = fetch_entry<formats::SetupModel>(portal, entry);
+  if (!setup) return {std::nullopt, std::move(setup).error()};
+  // Each distinct part once: parts listed again, or under other ids naming the same bytes, add
+  // no vertex that could move a minimum or a maximum.
+  std::vector<math::Vector3> vertices;
+  std::unordered_set<std::uint32_t> seen_ids;
+  std::unordered_set<StoredBytes, StoredBytesHash> seen_bytes;
+  for (const std::uint32_t part : setup->parts) {
+    if (!seen_ids.insert(part).second) continue;
+    const dat::DatFileEntry* part_entry = portal.find(part);
+    if (part_entry == nullptr) {
+      skip(part, dat::DatError::not_found(part).display());
+      continue;
+    }
+    if (!seen_bytes.insert(StoredBytes::of(*part_entry)).second) continue;
+    const Vertices& part_vertices = graphics(portal, *part_entry);
+    skip(part, part_vertices.failure);
+    if (part_vertices.vertices) {
+      vertices.insert(vertices.end(), part_vertices.vertices->begin(),
+                      part_vertices.vertices->end());
+    }
+  }
+  if (vertices.empty()) return {};
+  return {scenery::FootprintMesh(std::move(vertices)), {}};
+}
+
+const scenery::FootprintMesh* MeshCache::lookup(const dat::DatDatabase& portal, std::uint32_t id) {
+  if (auto it = by_id_.find(id); it != by_id_.end()) return it->second;
+
+  const scenery::FootprintMesh* mesh = nullptr;
+  const std::uint32_t kind = id >> 24;
+  if (kind == kGraphicsObject || kind == kSetupModel) {
+    if (const dat::DatFileEntry* entry = portal.find(id)) {
+      auto [it, fresh] = models_.try_emplace(ModelKey{kind, StoredBytes::of(*entry)});
+      Model& model = it->second;
+      if (fresh && kind == kGraphicsObject) {
+        const Vertices& vertices = graphics(portal, *entry);
+        if (vertices.vertices) model.mesh.emplace(*vertices.vertices);
+        model.failure = vertices.failure;
+      } else if (fresh) {
+        model = setup_model(portal, *entry);
+      }
+      skip(id, model.failure);
+      if (model.mesh) mesh = &*model.mesh;
+    } else {
+      skip(id, dat::DatError::not_found(id).display());
+    }
+  }
+  by_id_.emplace(id, mesh);
+  return mesh;
 }
 
 }  // namespace ostrevane::bake

@@ -33,9 +33,13 @@ void append_unsigned(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
-std::string placement_line(const scenery::Placement& p) {
+std::string placement_line(const scenery::Placement& placement) {
   std::string line;
-  line.reserve(256);
+  append_placement_line(line, placement);
+  return line;
+}
+
+void append_placement_line(std::string& line, const scenery::Placement& p) {
   // The id as exactly eight upper-case hexadecimal digits.
   char id[8];
   for (int i = 0; i < 8; ++i) id[i] = "0123456789ABCDEF"[(p.obj_id >> (28 - 4 * i)) & 0xF];
@@ -59,7 +63,6 @@ std::string placement_line(const scenery::Placement& p) {
   line.append(",\"source_obj_idx\":");
   append_unsigned(line, p.source_obj_idx);
   line.push_back('}');
-  return line;
 }
 
 }  // namespace ostrevane::bake

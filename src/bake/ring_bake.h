@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
+#include "bake/landblock_lines.h"
 #include "dat/dat_database.h"
 #include "formats/region.h"
 
 namespace ostrevane::bake {
 
-// The ordered (landblock id, lines) pairs of one run; a line has no terminator.
-using RingLines = std::vector<std::pair<std::uint16_t, std::vector<std::string>>>;
+// The landblocks of one run in order, one entry per id baked.
+using RingLines = std::vector<LandblockLines>;
 
 // x index 0xA3..0xAF (outer), y index 0xAE..0xBA (inner): 169 ids.
 std::vector<std::uint16_t> ring_landblock_ids();

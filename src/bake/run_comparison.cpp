@@ -1,6 +1,8 @@
 #include "bake/run_comparison.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "dat/strings.h"
 
@@ -8,9 +10,11 @@ namespace ostrevane::bake {
 
 namespace {
 
-const std::vector<std::string>& lines_of(const RingLines& run, std::uint16_t id) {
-  return std::find_if(run.begin(), run.end(), [id](const auto& entry) { return entry.first == id; })
-      ->second;
+// The lines of the first entry of `id`.
+std::vector<std::string_view> lines_of(const RingLines& run, std::uint16_t id) {
+  return split_lines(std::find_if(run.begin(), run.end(), [id](const auto& entry) {
+                       return entry.id == id;
+                     })->text);
 }
 
 }  // namespace
@@ -21,11 +25,12 @@ std::expected<void, tools::ToolError> compare_runs(const RingLines& run1, const 
   std::vector<std::uint16_t> drifted;
   const std::size_t common = std::min(run1.size(), run2.size());
   for (std::size_t i = 0; i < common; ++i) {
-    if (run1[i].first != run2[i].first) {
+    if (run1[i].id != run2[i].id) {
       return std::unexpected(tools::ToolError("lb sequence drift"));
     }
-    total += run1[i].second.size();
-    if (run1[i].second != run2[i].second) drifted.push_back(run1[i].first);
+    total += run1[i].count;
+    // Lines hold no line feed, so equal files are equal line lists.
+    if (run1[i].text != run2[i].text) drifted.push_back(run1[i].id);
   }
   report += "scenery-bake-determinism: total placements = " + std::to_string(total) + " across " +
             std::to_string(run1.size()) + " LBs\n";
@@ -34,15 +39,15 @@ std::expected<void, tools::ToolError> compare_runs(const RingLines& run1, const 
     return {};
   }
   for (const std::uint16_t id : drifted) {
-    const std::vector<std::string>& a = lines_of(run1, id);
-    const std::vector<std::string>& b = lines_of(run2, id);
+    const std::vector<std::string_view> a = lines_of(run1, id);
+    const std::vector<std::string_view> b = lines_of(run2, id);
     report += "  LB 0x" + dat::hex_upper(id, 4) + ": " + std::to_string(a.size()) + " vs " +
               std::to_string(b.size()) + " lines\n";
     const std::size_t shorter = std::min(a.size(), b.size());
     for (std::size_t l = 0; l < shorter; ++l) {
       if (a[l] != b[l]) {
-        report += "    line " + std::to_string(l) + ": " + a[l] + "\n";
-        report += "           : " + b[l] + "\n";
+        report.append("    line ").append(std::to_string(l)).append(": ").append(a[l]);
+        report.append("\n           : ").append(b[l]).append("\n");
         break;
       }
     }

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "bake/lines_fixture.h"
+
 namespace ostrevane::bake {
 namespace {
 
-RingLines two_landblocks(std::vector<std::string> a, std::vector<std::string> b) {
-  return {{0xA9B4, std::move(a)}, {0xA9B5, std::move(b)}};
-}
+using testing::lines_of;
+using testing::two_landblocks;
 
 TEST(Output, FileNamesHaveFourUpperCaseDigits) {
   EXPECT_EQ(landblock_file_name(0x00AB), "0x00AB.scenery.jsonl");
@@ -75,7 +76,7 @@ TEST_F(OutputFiles, UnwritableFileFailsWithItsPath) {
   if (::geteuid() == 0) {
     // Permissions do not stop root; a directory where the file should be does.
     std::filesystem::create_directories(dir_ / "0xA9B4.scenery.jsonl");
-    auto written = write_lines(dir_.string(), 0xA9B4, {"l"});
+    auto written = write_lines(dir_.string(), lines_of(0xA9B4, {"l"}));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().report(), "write " + (dir_ / "0xA9B4.scenery.jsonl").string() +
                                             "\n\nCaused by:\n    Is a directory (os error 21)");
@@ -84,7 +85,7 @@ TEST_F(OutputFiles, UnwritableFileFailsWithItsPath) {
   std::filesystem::create_directories(dir_);
   std::filesystem::permissions(
       dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto written = write_lines(dir_.string(), 0xA9B4, {"l"});
+  auto written = write_lines(dir_.string(), lines_of(0xA9B4, {"l"}));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().report(), "write " + (dir_ / "0xA9B4.scenery.jsonl").string() +
                                           "\n\nCaused by:\n    Permission denied (os error 13)");

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "bake/lines_fixture.h"
+
 namespace ostrevane::bake {
 namespace {
 
-RingLines two_landblocks(std::vector<std::string> a, std::vector<std::string> b) {
-  return {{0xA9B4, std::move(a)}, {0xA9B5, std::move(b)}};
-}
+using testing::lines_of;
+using testing::two_landblocks;
 
 TEST(CompareRuns, IdenticalRunsPass) {
   const RingLines run = two_landblocks({"l1", "l2"}, {});
@@ -49,8 +50,8 @@ TEST(CompareRuns, LengthOnlyDifferenceShowsJustTheCounts) {
 }
 
 TEST(CompareRuns, MismatchedIdsAreAnInternalError) {
-  const RingLines run1 = {{0x0001, {}}};
-  const RingLines run2 = {{0x0002, {}}};
+  const RingLines run1 = {lines_of(0x0001, {})};
+  const RingLines run2 = {lines_of(0x0002, {})};
   std::string report;
   auto verdict = compare_runs(run1, run2, report);
   ASSERT_FALSE(verdict);

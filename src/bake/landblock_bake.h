@@ -1,0 +1,45 @@
+// One landblock of the archives baked: its terrain and buildings fetched from the cell archive,
+// the buildings' footprints made from their models, and the scenery placed on it. Every tool
+// that bakes goes through here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bake/mesh_cache.h"
+#include "bake/scene_cache.h"
+#include "bake/skip_log.h"
+#include "dat/dat_database.h"
+#include "formats/region.h"
+#include "scenery/bake_landblock.h"
+
+namespace ostrevane::bake {
+
+// What a bake reads: both archives and the parsed region, only ever read.
+struct BakeInputs {
+  const formats::Region& region;
+  const dat::DatDatabase& portal;
+  const dat::DatDatabase& cell;
+};
+
+// The caches one bake run works with, and the records they could not read. One set serves
+// landblock after landblock on one thread; results never depend on what the caches hold.
+class BakeCaches {
+ public:
+  BakeCaches() : scenes(&skipped), meshes(&skipped) {}
+  BakeCaches(const BakeCaches&) = delete;
+  BakeCaches& operator=(const BakeCaches&) = delete;
+
+  SkipLog skipped;
+  SceneCache scenes;
+  MeshCache meshes;
+};
+
+// The placements of landblock `id` (0xXXYY) in placement order. Never fails: a landblock whose
+// terrain record is missing or unreadable has none, one without a readable landblock info has
+// no building footprints, and a building whose model yields no mesh has no footprint. What
+// could not be read is logged in the caches' skip log.
+std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
+                                               std::uint16_t id);
+
+}  // namespace ostrevane::bake
