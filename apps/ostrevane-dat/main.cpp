@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,9 +118,7 @@ int run(std::string_view command, const char* path, std::uint32_t id) {
   return write_stdout(text.data(), text.size(), error) ? 0 : report_failure(error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int dispatch(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
@@ -139,4 +138,14 @@ int main(int argc, char** argv) {
     return usage_error("'" + std::string(args[2]) + "' is not a hexadecimal file id");
   }
   return run(command, argv[2], id);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return report_failure(ostrevane::tools::out_of_memory_error());
+  }
 }

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "bake/archive_location.h"
 #include "bake/landblock_file.h"
+#include "bake/open_world.h"
 #include "bake/ring_bake.h"
 #include "bake/run_comparison.h"
 #include "dat/dat_database.h"
@@ -32,8 +34,6 @@ const bake::Locations kLocations = {
     OSTREVANE_DEFAULT_OUT_DIR,
 };
 
-constexpr std::uint32_t kRegionFileId = 0x13000000;
-
 std::optional<std::string> variable(const char* name) {
   if (const char* value = std::getenv(name)) return std::string(value);
   return std::nullopt;
@@ -42,24 +42,6 @@ std::optional<std::string> variable(const char* name) {
 void print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-}
-
-std::expected<dat::DatDatabase, ToolError> open_archive(const std::string& path,
-                                                        const char* context) {
-  auto archive = dat::DatDatabase::open(path);
-  if (!archive) return std::unexpected(ToolError::from(archive.error()).context(context));
-  return std::move(*archive);
-}
-
-std::expected<formats::Region, ToolError> load_region(const dat::DatDatabase& portal) {
-  auto bytes = portal.get_file(kRegionFileId);
-  if (!bytes) {
-    return std::unexpected(ToolError::from(bytes.error()).context("fetch Region 0x13000000"));
-  }
-  dat::ByteCursor cursor(*bytes);
-  auto region = formats::Region::unpack(cursor);
-  if (!region) return std::unexpected(ToolError::from(region.error()).context("parse Region"));
-  return std::move(*region);
 }
 
 std::expected<void, ToolError> run() {
@@ -76,9 +58,9 @@ std::expected<void, ToolError> run() {
   print("scenery-bake-determinism: portal=" + dat::lossy_utf8(portal_path) +
         " cell=" + dat::lossy_utf8(cell_path) + "\n");
 
-  OSTREVANE_TRY(const dat::DatDatabase portal, open_archive(portal_path, "open portal"));
-  OSTREVANE_TRY(const dat::DatDatabase cell, open_archive(cell_path, "open cell"));
-  OSTREVANE_TRY(const formats::Region region, load_region(portal));
+  OSTREVANE_TRY(const dat::DatDatabase portal, bake::open_archive(portal_path, "open portal"));
+  OSTREVANE_TRY(const dat::DatDatabase cell, bake::open_archive(cell_path, "open cell"));
+  OSTREVANE_TRY(const formats::Region region, bake::load_region(portal));
 
   const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
   const std::string count = std::to_string(ids.size());
@@ -98,6 +80,10 @@ std::expected<void, ToolError> run() {
 }  // namespace
 
 int main() {
-  if (auto outcome = run(); !outcome) return ostrevane::tools::report_failure(outcome.error());
-  return 0;
+  try {
+    if (auto outcome = run(); !outcome) return ostrevane::tools::report_failure(outcome.error());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return ostrevane::tools::report_failure(ostrevane::tools::out_of_memory_error());
+  }
 }

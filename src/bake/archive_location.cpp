@@ -22,6 +22,13 @@ std::expected<std::string, tools::ToolError> locate(const Candidates& candidates
       tools::ToolError(std::string(candidates.file_name) + " not found in any candidate location"));
 }
 
+std::expected<std::string, tools::ToolError> choose_archive(
+    const std::optional<std::string>& given, const std::optional<std::string>& variable,
+    std::string_view file_name, const Locations& locations) {
+  if (given) return *given;
+  return locate(archive_candidates(variable, file_name, locations));
+}
+
 std::string output_directory(const Environment& environment, const Locations& locations) {
   return environment.determinism_out.value_or(locations.default_out_dir);
 }

@@ -47,6 +47,12 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
 // or the error "{file_name} not found in any candidate location".
 std::expected<std::string, tools::ToolError> locate(const Candidates& candidates);
 
+// The archive to open: `given` when a path was given, otherwise the first existing candidate of
+// `variable` and the built-in locations, as locate finds it.
+std::expected<std::string, tools::ToolError> choose_archive(
+    const std::optional<std::string>& given, const std::optional<std::string>& variable,
+    std::string_view file_name, const Locations& locations);
+
 // The determinism tool's output directory: OSTREVANE_DETERMINISM_OUT when set (empty: the
 // current directory), otherwise the built-in default.
 std::string output_directory(const Environment& environment, const Locations& locations);

@@ -87,14 +87,18 @@ int write_file(const std::string& path, std::string_view data) {
 
 }  // namespace
 
-std::expected<void, tools::ToolError> write_lines(std::string_view directory,
-                                                  const LandblockLines& lines) {
-  const std::string path = join_path(directory, landblock_file_name(lines.id));
-  if (const int error = write_file(path, lines.text); error != 0) {
+std::expected<void, tools::ToolError> write_file_whole(const std::string& path,
+                                                       std::string_view content) {
+  if (const int error = write_file(path, content); error != 0) {
     return std::unexpected(tools::ToolError::from(dat::IoError::from_errno(error))
                                .context("write " + dat::lossy_utf8(path)));
   }
   return {};
+}
+
+std::expected<void, tools::ToolError> write_lines(std::string_view directory,
+                                                  const LandblockLines& lines) {
+  return write_file_whole(join_path(directory, landblock_file_name(lines.id)), lines.text);
 }
 
 std::expected<void, tools::ToolError> write_runs(const std::string& out, const RingLines& run1,

@@ -23,6 +23,11 @@ std::expected<void, tools::ToolError> create_dir_all(const std::string& path);
 // "0x" + four upper-case hexadecimal digits + ".scenery.jsonl".
 std::string landblock_file_name(std::uint16_t id);
 
+// Creates or truncates the file at `path` and writes `content` whole. Fails with "write {path}"
+// caused by the operating system's text.
+std::expected<void, tools::ToolError> write_file_whole(const std::string& path,
+                                                       std::string_view content);
+
 // Writes the landblock's lines to its file in `directory`, creating or truncating it. Fails with
 // "write {path}" caused by the operating system's text.
 std::expected<void, tools::ToolError> write_lines(std::string_view directory,

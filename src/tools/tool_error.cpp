@@ -1,5 +1,6 @@
 #include "tools/tool_error.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -54,6 +55,10 @@ std::string ToolError::report() const {
     append_indented(out, chain_[i], "       ");
   }
   return out;
+}
+
+ToolError out_of_memory_error() {
+  return ToolError::from(dat::IoError::from_errno(ENOMEM)).context("out of memory");
 }
 
 int report_failure(const ToolError& error) {

@@ -38,6 +38,10 @@ class ToolError {
   std::vector<std::string> chain_;
 };
 
+// "out of memory", caused by the operating system's text for ENOMEM: what a tool reports when an
+// allocation fails.
+ToolError out_of_memory_error();
+
 // Prints "Error: " and the report, then a line break, to standard error; returns exit status 1.
 int report_failure(const ToolError& error);
 

@@ -1,0 +1,53 @@
+#include "ostrevane-scenery/bake_command.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "area/area_bake.h"
+#include "area/manifest.h"
+#include "bake/landblock_file.h"
+#include "bake/open_world.h"
+#include "bake/ring_bake.h"
+#include "dat/text_decode.h"
+#include "dat/try.h"
+#include "ostrevane-scenery/command_support.h"
+#include "ostrevane-scenery/progress_line.h"
+
+namespace ostrevane::scenery_tool {
+
+namespace {
+
+// Erases the progress line: back to its start, then clear to the end of the line.
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+}  // namespace
+
+std::expected<void, tools::ToolError> run_bake(const BakeOptions& options, const Context& context) {
+  OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
+  const std::vector<std::uint16_t> ids = area_ids(options.area, world.cell);
+  OSTREVANE_TRY_VOID(create_out_dir(options.out_dir));
+
+  const bool show_progress = context.progress_terminal && !options.quiet;
+  area::AreaBakeOptions bake_options;
+  bake_options.jobs = options.jobs;
+  bake_options.out_dir = options.out_dir;
+  if (show_progress) {
+    bake_options.on_progress = [](const area::Progress& progress) {
+      print(std::string(kClearLine) + progress_line(progress));
+    };
+  }
+  area::CachePool caches;
+  const bake::BakeInputs inputs{world.region, world.portal, world.cell};
+  auto result = area::bake_area(inputs, ids, bake_options, caches);
+  if (show_progress) print(kClearLine);
+  if (!result) return std::unexpected(std::move(result).error());
+
+  OSTREVANE_TRY_VOID(
+      write_manifest(options.out_dir, area::make_manifest(std::move(result->rows), "system")));
+  const bake::SkipLog skipped = caches.skipped();
+  print(summary_line(ids.size(), result->placements, result->elapsed, skipped) + "\n");
+  if (options.verbose) print(skipped_lines(skipped));
+  return {};
+}
+
+}  // namespace ostrevane::scenery_tool

@@ -1,0 +1,47 @@
+// ostrevane-scenery bake: bakes an area, or the whole world, into one file per landblock and a
+// manifest, on several threads.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "area/area.h"
+#include "bake/archive_location.h"
+#include "tools/tool_error.h"
+
+namespace ostrevane::scenery_tool {
+
+// The archives a command reads: given on the command line, or found as the determinism tool
+// finds them.
+struct ArchiveOptions {
+  std::optional<std::string> portal;
+  std::optional<std::string> cell;
+};
+
+// Which landblocks: a rectangle, every landblock with terrain, or (neither) the ring.
+struct AreaOptions {
+  std::optional<area::Rectangle> rectangle;
+  bool all = false;
+};
+
+struct BakeOptions {
+  ArchiveOptions archives;
+  AreaOptions area;
+  std::size_t jobs = 1;
+  std::string out_dir;
+  bool quiet = false;
+  bool verbose = false;
+};
+
+// What the process gives every command: the environment's choices and the built-in locations.
+struct Context {
+  bake::Environment environment;
+  bake::Locations locations;
+  bool progress_terminal = false;  // standard error is a terminal
+};
+
+std::expected<void, tools::ToolError> run_bake(const BakeOptions& options, const Context& context);
+
+}  // namespace ostrevane::scenery_tool

@@ -1,0 +1,121 @@
+// ostrevane-scenery: bakes the scenery of any area of the world, or all of it, on every core.
+// Each subcommand fills its options and calls its own function; usage errors exit with 2,
+// failures with 1 and an "Error: " report.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "area/area.h"
+#include "ostrevane-scenery/bake_command.h"
+#include "tools/tool_error.h"
+
+namespace {
+
+namespace scenery_tool = ostrevane::scenery_tool;
+namespace tools = ostrevane::tools;
+
+constexpr int kUsageError = 2;
+
+// The locations this build was configured with.
+ostrevane::bake::Locations built_in_locations() {
+  return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR, OSTREVANE_DEFAULT_OUT_DIR};
+}
+
+std::optional<std::string> variable(const char* name) {
+  if (const char* value = std::getenv(name)) return std::string(value);
+  return std::nullopt;
+}
+
+scenery_tool::Context process_context() {
+  scenery_tool::Context context;
+  context.environment.portal_dat = variable("OSTREVANE_PORTAL_DAT");
+  context.environment.cell_dat = variable("OSTREVANE_CELL_DAT");
+  context.locations = built_in_locations();
+  context.progress_terminal = ::isatty(STDERR_FILENO) == 1;
+  return context;
+}
+
+std::size_t default_jobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The options every baking subcommand takes.
+void add_archive_options(CLI::App& command, scenery_tool::ArchiveOptions& archives) {
+  command.add_option("--portal", archives.portal,
+                     "Portal archive (default: $OSTREVANE_PORTAL_DAT, then the built-in "
+                     "locations)");
+  command.add_option("--cell", archives.cell,
+                     "Cell archive (default: $OSTREVANE_CELL_DAT, then the built-in locations)");
+}
+
+// --area and --all; the area text is checked after parsing, so that its message can say what
+// is wrong with it.
+void add_area_options(CLI::App& command, std::optional<std::string>& area_text, bool& all) {
+  auto* area = command.add_option("--area", area_text,
+                                  "Rectangle of landblocks FIRST:LAST, e.g. 0xA3AE:0xAFBA "
+                                  "(default: the 13x13 ring around 0xA9B4)");
+  auto* every = command.add_flag("--all", all, "Every landblock that has terrain");
+  area->excludes(every);
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "ostrevane-scenery: %s\nRun with --help for more information.\n",
+               message.c_str());
+  return kUsageError;
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{"Bakes the scenery of any area of the world, or all of it, on every core."};
+  app.name("ostrevane-scenery");
+  app.require_subcommand(1);
+
+  scenery_tool::BakeOptions bake;
+  std::optional<std::string> bake_area;
+  bake.jobs = default_jobs();
+  CLI::App* bake_command = app.add_subcommand(
+      "bake", "Bake an area into one .scenery.jsonl file per landblock and a manifest.tsv");
+  add_archive_options(*bake_command, bake.archives);
+  add_area_options(*bake_command, bake_area, bake.area.all);
+  bake_command->add_option("--jobs,-j", bake.jobs, "Worker threads (default: hardware threads)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  bake_command->add_option("--out", bake.out_dir, "Output directory")->required();
+  bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
+  bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+
+  const scenery_tool::Context context = process_context();
+  if (bake_command->parsed()) {
+    if (bake_area) {
+      auto rectangle = ostrevane::area::parse_area(*bake_area);
+      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      bake.area.rectangle = *rectangle;
+    }
+    if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
+      return tools::report_failure(outcome.error());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return tools::report_failure(tools::out_of_memory_error());
+  }
+}

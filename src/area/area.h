@@ -1,0 +1,33 @@
+// Which landblocks a bake covers: a rectangle of landblock ids, the determinism tool's ring, or
+// every landblock of the cell archive that has terrain.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dat/dat_database.h"
+
+namespace ostrevane::area {
+
+// The landblocks whose x index (the id's high byte) lies in [first.x, last.x] and whose y index
+// (the low byte) lies in [first.y, last.y].
+struct Rectangle {
+  std::uint16_t first = 0;
+  std::uint16_t last = 0;
+};
+
+// "FIRST:LAST", each a landblock id in hexadecimal with or without a 0x prefix (0xA3AE:0xAFBA).
+// Fails with one line saying what is wrong: not of that form, an id beyond 0xFFFF, or a first
+// corner past the last on either axis.
+std::expected<Rectangle, std::string> parse_area(std::string_view text);
+
+// The rectangle's ids in id order: x major, y minor.
+std::vector<std::uint16_t> landblock_ids(const Rectangle& rectangle);
+
+// Every landblock for which `cell` holds a terrain record (file 0xXXYYFFFF), in id order.
+std::vector<std::uint16_t> landblocks_with_terrain(const dat::DatDatabase& cell);
+
+}  // namespace ostrevane::area

@@ -1,0 +1,40 @@
+#include "bake/open_world.h"
+
+#include <utility>
+
+namespace ostrevane::bake {
+
+std::expected<dat::DatDatabase, tools::ToolError> open_archive(const std::string& path,
+                                                               const char* context) {
+  auto archive = dat::DatDatabase::open(path);
+  if (!archive) return std::unexpected(tools::ToolError::from(archive.error()).context(context));
+  return std::move(*archive);
+}
+
+std::expected<formats::Region, tools::ToolError> load_region(const dat::DatDatabase& portal) {
+  auto bytes = portal.get_file(kRegionFileId);
+  if (!bytes) {
+    return std::unexpected(
+        tools::ToolError::from(bytes.error()).context("fetch Region 0x13000000"));
+  }
+  dat::ByteCursor cursor(*bytes);
+  auto region = formats::Region::unpack(cursor);
+  if (!region) {
+    return std::unexpected(tools::ToolError::from(region.error()).context("parse Region"));
+  }
+  return std::move(*region);
+}
+
+std::expected<OpenWorld, tools::ToolError> open_world(std::string portal_path,
+                                                      std::string cell_path) {
+  auto portal = open_archive(portal_path, "open portal");
+  if (!portal) return std::unexpected(std::move(portal).error());
+  auto cell = open_archive(cell_path, "open cell");
+  if (!cell) return std::unexpected(std::move(cell).error());
+  auto region = load_region(*portal);
+  if (!region) return std::unexpected(std::move(region).error());
+  return OpenWorld{std::move(portal_path), std::move(cell_path), std::move(*portal),
+                   std::move(*cell), std::move(*region)};
+}
+
+}  // namespace ostrevane::bake

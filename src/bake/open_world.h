@@ -1,0 +1,37 @@
+// Opening what a bake reads, with the context phrases every tool reports: "open portal",
+// "open cell", "fetch Region 0x13000000" and "parse Region".
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "dat/dat_database.h"
+#include "formats/region.h"
+#include "tools/tool_error.h"
+
+namespace ostrevane::bake {
+
+inline constexpr std::uint32_t kRegionFileId = 0x13000000;
+
+// The archive at `path`, its failure wrapped in `context`.
+std::expected<dat::DatDatabase, tools::ToolError> open_archive(const std::string& path,
+                                                               const char* context);
+
+// The region record of the portal archive.
+std::expected<formats::Region, tools::ToolError> load_region(const dat::DatDatabase& portal);
+
+// Both archives open and the region read: all a bake needs.
+struct OpenWorld {
+  std::string portal_path;
+  std::string cell_path;
+  dat::DatDatabase portal;
+  dat::DatDatabase cell;
+  formats::Region region;
+};
+
+// Opens the archives at the two paths (portal first) and reads the region.
+std::expected<OpenWorld, tools::ToolError> open_world(std::string portal_path,
+                                                      std::string cell_path);
+
+}  // namespace ostrevane::bake
