@@ -86,6 +86,14 @@ int run(int argc, char** argv) {
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
 
+  // CLI11 would only say that a subcommand is required.
+  const auto known = [&app](const char* name) {
+    return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
+                .empty();
+  };
+  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+    return usage_error("unknown subcommand '" + std::string(argv[1]) + "'");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
