@@ -165,15 +165,33 @@ WrittenArchive write_archive(std::vector<ArchiveFile> files, std::uint32_t block
   // One file per id, the last given winning; data chains in id order.
   std::stable_sort(files.begin(), files.end(),
                    [](const ArchiveFile& a, const ArchiveFile& b) { return a.id < b.id; });
+  std::vector<const ArchiveFile*> kept;  // the file of each entry
   std::vector<dat::DatFileEntry> entries;
   entries.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i + 1 < files.size() && files[i + 1].id == files[i].id) continue;
     const ArchiveFile& file = files[i];
-    dat::DatFileEntry entry = image.append_file(file.id, file.bytes, file.compress);
+    dat::DatFileEntry entry;
+    entry.id = file.id;
+    if (!file.shares_bytes_of) entry = image.append_file(file.id, file.bytes, file.compress);
     entry.timestamp = file.timestamp;
     entry.version = file.version;
     entries.push_back(entry);
+    kept.push_back(&file);
+  }
+  // Entries that name another file's bytes, once every file has its own.
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::optional<std::uint32_t> owner = kept[k]->shares_bytes_of;
+    if (!owner) continue;
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), *owner,
+                         [](const dat::DatFileEntry& e, std::uint32_t id) { return e.id < id; });
+    const auto index = static_cast<std::size_t>(found - entries.begin());
+    if (found != entries.end() && found->id == *owner && !kept[index]->shares_bytes_of) {
+      entries[k].offset = found->offset;
+      entries[k].size = found->size;
+      entries[k].bit_flags = found->bit_flags;
+    }
   }
 
   WrittenArchive result;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -87,6 +88,9 @@ struct ArchiveFile {
   bool compress = false;  // store in the compressed form, flagged in bit 0
   std::uint32_t timestamp = 0;
   std::uint32_t version = 0;
+  // When set, the entry names the stored bytes of the file with this id (offset, size and
+  // flags), as the format allows, and `bytes` and `compress` are not used.
+  std::optional<std::uint32_t> shares_bytes_of = std::nullopt;
 };
 
 struct WrittenArchive {
@@ -98,8 +102,9 @@ struct WrittenArchive {
 // A well-formed archive holding `files`: data chains in id order, then the directory as a
 // B-tree (a node with k entries has k + 1 children in slots 0..k, entries in id order, as few
 // levels as 61 entries per node allow, entries spread evenly over the children, children written
-// before their parents). Of several files with one id the last is kept. `block_size` must
-// exceed 4.
+// before their parents). Of several files with one id the last is kept. A file that shares the
+// bytes of an id not in the list (or of another sharing file) gets an empty entry at offset 0.
+// `block_size` must exceed 4.
 WrittenArchive write_archive(std::vector<ArchiveFile> files, std::uint32_t block_size = 1024);
 
 // Writes `bytes` to `path`, replacing any file there.
