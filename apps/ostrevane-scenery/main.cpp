@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "area/area.h"
+#include "check/variation.h"
 #include "ostrevane-scenery/bake_command.h"
+#include "ostrevane-scenery/check_command.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -86,6 +88,32 @@ int run(int argc, char** argv) {
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
 
+  scenery_tool::CheckOptions check;
+  std::optional<std::string> check_area;
+  std::string vary = "all";
+  check.jobs = default_jobs();
+  CLI::App* check_command = app.add_subcommand(
+      "check",
+      "Bake an area plainly, then again under each varied condition, and compare the runs");
+  add_archive_options(*check_command, check.archives);
+  add_area_options(*check_command, check_area, check.area.all);
+  check_command->add_option(
+      "--vary", vary,
+      "Comma-separated variations of the further runs: order, jobs, caches, locale, "
+      "cpu-maths, or all (default: all)");
+  check_command
+      ->add_option("--jobs,-j", check.jobs, "Worker threads of run 1 (default: hardware threads)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  check_command->add_option("--out", check.out_dir,
+                            "Keep each run's files and manifest in DIR/<run>/ (default: a "
+                            "temporary directory, removed at the end)");
+  check_command->add_flag("--quiet,-q", check.quiet, "No progress line");
+
+  // Asked by a check of its child process: which CPU maths paths the C library uses.
+  CLI::App* cpu_features_command =
+      app.add_subcommand("cpu-features", "Print the CPU maths features the C library uses");
+  cpu_features_command->group("");
+
   // CLI11 would only say that a subcommand is required.
   const auto known = [&app](const char* name) {
     return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
@@ -115,6 +143,20 @@ int run(int argc, char** argv) {
       return tools::report_failure(outcome.error());
     }
   }
+  if (check_command->parsed()) {
+    if (check_area) {
+      auto rectangle = ostrevane::area::parse_area(*check_area);
+      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      check.area.rectangle = *rectangle;
+    }
+    auto variations = ostrevane::check::parse_variations(vary);
+    if (!variations) return usage_error("--vary: " + variations.error());
+    check.variations = std::move(*variations);
+    auto outcome = scenery_tool::run_check(check, context);
+    if (!outcome) return tools::report_failure(outcome.error());
+    return *outcome;
+  }
+  if (cpu_features_command->parsed()) return scenery_tool::run_cpu_features();
   return 0;
 }
 

@@ -1,0 +1,150 @@
+#include "ostrevane-scenery/check_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "bake/landblock_file.h"
+#include "check/child_process.h"
+#include "check/cpu_features.h"
+#include "check/determinism_check.h"
+#include "dat/strings.h"
+#include "dat/text_decode.h"
+#include "dat/try.h"
+#include "ostrevane-scenery/command_support.h"
+#include "ostrevane-scenery/progress_line.h"
+
+namespace ostrevane::scenery_tool {
+
+namespace {
+
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+void print_out(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// A directory that is removed with everything in it when the check ends.
+class ScratchDir {
+ public:
+  static std::expected<ScratchDir, tools::ToolError> make() {
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    if (error)
+      return std::unexpected(tools::ToolError("no temporary directory: " + error.message()));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+      const auto path =
+          base / ("ostrevane-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+      if (std::filesystem::create_directory(path, error)) return ScratchDir(path);
+    }
+    return std::unexpected(tools::ToolError("cannot create a directory in " + base.string()));
+  }
+  ScratchDir(ScratchDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string string() const { return path_.string(); }
+
+ private:
+  explicit ScratchDir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+// The arguments of a bake of the same archives and area, for a child process.
+std::vector<std::string> child_bake_args(const bake::OpenWorld& world, const AreaOptions& area) {
+  std::vector<std::string> args = {"bake", "--portal", world.portal_path, "--cell",
+                                   world.cell_path};
+  if (area.all) args.push_back("--all");
+  if (area.rectangle) {
+    args.push_back("--area");
+    args.push_back("0x" + dat::hex_upper(area.rectangle->first, 4) + ":0x" +
+                   dat::hex_upper(area.rectangle->last, 4));
+  }
+  return args;
+}
+
+const char* status_text(check::Status status) {
+  switch (status) {
+    case check::Status::kPass: return "PASS";
+    case check::Status::kDrift: return "DRIFT";
+    case check::Status::kNotAvailable: return "not available";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
+                                               const Context& context) {
+  OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
+  std::optional<ScratchDir> scratch;
+  std::string out_dir;
+  if (options.out_dir) {
+    out_dir = *options.out_dir;
+    OSTREVANE_TRY_VOID(create_out_dir(out_dir));
+  } else {
+    OSTREVANE_TRY(ScratchDir made, ScratchDir::make());
+    scratch.emplace(std::move(made));
+    out_dir = scratch->string();
+  }
+
+  check::CheckRequest request;
+  request.ids = area_ids(options.area, world.cell);
+  request.jobs = options.jobs;
+  request.variations = options.variations;
+  request.out_dir = out_dir;
+  if (check::can_spawn_children()) {
+    OSTREVANE_TRY(request.child.program, check::own_executable());
+  }
+  request.child.bake_args = child_bake_args(world, options.area);
+  const bool show_progress = context.progress_terminal && !options.quiet;
+  if (show_progress) {
+    request.on_progress = [](std::string_view run, const area::Progress& progress) {
+      print(std::string(kClearLine) + std::string(run) + ":" + progress_line(progress));
+    };
+  }
+  auto result = check::run_check(world, request);
+  if (show_progress) print(kClearLine);
+  if (!result) return std::unexpected(std::move(result).error());
+
+  std::string report = "ostrevane-scenery: check of " + std::to_string(request.ids.size()) +
+                       " landblocks, " + std::to_string(result->placements) +
+                       " placements in run 1\n";
+  std::size_t passed = 0;
+  std::size_t drifted = 0;
+  std::size_t unavailable = 0;
+  for (const check::VariationOutcome& outcome : result->outcomes) {
+    report.append("  ").append(check::variation_name(outcome.variation)).append(": ");
+    report.append(status_text(outcome.status)).append(" (").append(outcome.condition).append(")");
+    switch (outcome.status) {
+      case check::Status::kPass: ++passed; break;
+      case check::Status::kNotAvailable: ++unavailable; break;
+      case check::Status::kDrift:
+        ++drifted;
+        report.append(": ")
+            .append(std::to_string(outcome.drifted.size()))
+            .append(" landblocks drifted");
+        break;
+    }
+    report.append("\n");
+    for (const std::uint16_t id : outcome.drifted) {
+      report.append("    LB 0x").append(dat::hex_upper(id, 4)).append("\n");
+    }
+  }
+  report.append("ostrevane-scenery: ").append(drifted == 0 ? "PASS" : "FAIL").append(" \u2014 ");
+  report.append(std::to_string(passed)).append(" passed, ").append(std::to_string(drifted));
+  report.append(" drifted, ").append(std::to_string(unavailable)).append(" not available\n");
+  print_out(report);
+  return drifted == 0 ? 0 : 1;
+}
+
+int run_cpu_features() {
+  print_out(check::describe(check::active_cpu_maths()) + "\n");
+  return 0;
+}
+
+}  // namespace ostrevane::scenery_tool

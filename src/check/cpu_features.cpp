@@ -1,0 +1,26 @@
+#include "check/cpu_features.h"
+
+#include <cstdio>  // defines __GLIBC__ where the C library is glibc
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <sys/platform/x86.h>
+#define OSTREVANE_GLIBC_X86_64 1
+#endif
+
+namespace ostrevane::check {
+
+std::optional<CpuMaths> active_cpu_maths() {
+#ifdef OSTREVANE_GLIBC_X86_64
+  return CpuMaths{CPU_FEATURE_ACTIVE(FMA) != 0, CPU_FEATURE_ACTIVE(AVX2) != 0};
+#else
+  return std::nullopt;
+#endif
+}
+
+std::string describe(const std::optional<CpuMaths>& features) {
+  if (!features) return "unknown";
+  return std::string("fma=") + (features->fma ? "1" : "0") +
+         " avx2=" + (features->avx2 ? "1" : "0");
+}
+
+}  // namespace ostrevane::check

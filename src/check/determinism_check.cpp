@@ -1,0 +1,226 @@
+#include "check/determinism_check.h"
+
+#include <clocale>
+#include <fstream>
+#include <locale>
+#include <optional>
+#include <sstream>
+
+#include "area/manifest.h"
+#include "bake/landblock_file.h"
+#include "check/child_process.h"
+#include "check/cpu_features.h"
+#include "dat/try.h"
+
+namespace ostrevane::check {
+
+namespace {
+
+// Locales with a comma as decimal separator, as they are commonly installed.
+constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8", "fr_FR.utf8",
+                                         "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8",
+                                         "pt_BR.UTF-8", "de_DE",       "fr_FR"};
+
+std::string manifest_path(const std::string& dir) { return bake::join_path(dir, "manifest.tsv"); }
+
+// A run's manifest, as a child bake wrote it.
+std::expected<area::Manifest, tools::ToolError> read_manifest(const std::string& dir) {
+  const std::string path = manifest_path(dir);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return std::unexpected(tools::ToolError("cannot read " + path));
+  auto manifest = area::parse_manifest(text.str());
+  if (!manifest) {
+    return std::unexpected(tools::ToolError(path + ":" + std::to_string(manifest.error().line) +
+                                            ": " + manifest.error().message));
+  }
+  return std::move(*manifest);
+}
+
+// The landblocks whose rows differ; both lists are of the same ids in the same order.
+std::vector<std::uint16_t> drifted(const std::vector<area::ManifestRow>& first,
+                                   const std::vector<area::ManifestRow>& again) {
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (i >= again.size() || !(first[i] == again[i])) ids.push_back(first[i].id);
+  }
+  return ids;
+}
+
+// Switches the process locale, C and C++ alike, for as long as it lives.
+class LocaleSwitch {
+ public:
+  explicit LocaleSwitch(const std::string& name)
+      : previous_(std::locale::global(std::locale(name))) {}
+  ~LocaleSwitch() { std::locale::global(previous_); }
+  LocaleSwitch(const LocaleSwitch&) = delete;
+  LocaleSwitch& operator=(const LocaleSwitch&) = delete;
+
+ private:
+  std::locale previous_;
+};
+
+class Check {
+ public:
+  Check(const bake::OpenWorld& world, const CheckRequest& request)
+      : world_(world), request_(request) {}
+
+  std::expected<CheckResult, tools::ToolError> run() {
+    CheckResult result;
+    OSTREVANE_TRY(const area::AreaBakeResult first,
+                  bake(kFirstRun, request_.jobs, false, first_caches_));
+    result.run1_dir = dir_of(kFirstRun);
+    result.placements = first.placements;
+    result.skipped = first_caches_.skipped();
+    for (const Variation variation : request_.variations) {
+      OSTREVANE_TRY(VariationOutcome outcome, vary(variation, first.rows));
+      result.outcomes.push_back(std::move(outcome));
+    }
+    return result;
+  }
+
+ private:
+  std::string dir_of(std::string_view run) const { return bake::join_path(request_.out_dir, run); }
+
+  // Bakes the area into the run's directory and writes its manifest.
+  std::expected<area::AreaBakeResult, tools::ToolError> bake(std::string_view run, std::size_t jobs,
+                                                             bool reverse,
+                                                             area::CachePool& caches) {
+    const std::string dir = dir_of(run);
+    OSTREVANE_TRY_VOID(bake::create_dir_all(dir));
+    area::AreaBakeOptions options;
+    options.jobs = jobs;
+    options.out_dir = dir;
+    options.reverse_order = reverse;
+    if (request_.on_progress) {
+      options.on_progress = [this, run](const area::Progress& p) { request_.on_progress(run, p); };
+    }
+    if (request_.adjust_placements) {
+      options.adjust_placements = [this, run](std::uint16_t id, auto& placements) {
+        request_.adjust_placements(run, id, placements);
+      };
+    }
+    const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell};
+    OSTREVANE_TRY(area::AreaBakeResult result,
+                  area::bake_area(inputs, request_.ids, options, caches));
+    OSTREVANE_TRY_VOID(bake::write_file_whole(
+        manifest_path(dir), area::format_manifest(area::make_manifest(result.rows, "system"))));
+    return result;
+  }
+
+  std::expected<VariationOutcome, tools::ToolError> vary(
+      Variation variation, const std::vector<area::ManifestRow>& first) {
+    VariationOutcome outcome;
+    outcome.variation = variation;
+    const std::string_view run = variation_name(variation);
+    std::optional<std::vector<area::ManifestRow>> rows;
+    area::CachePool fresh;
+    switch (variation) {
+      case Variation::kOrder: {
+        outcome.condition = "landblocks in reverse order";
+        OSTREVANE_TRY(auto result, bake(run, request_.jobs, true, fresh));
+        rows = std::move(result.rows);
+        break;
+      }
+      case Variation::kJobs: {
+        const std::size_t jobs = request_.jobs > 1 ? 1 : 2;
+        outcome.condition = std::to_string(jobs) + (jobs == 1 ? " job" : " jobs") + " instead of " +
+                            std::to_string(request_.jobs);
+        OSTREVANE_TRY(auto result, bake(run, jobs, false, fresh));
+        rows = std::move(result.rows);
+        break;
+      }
+      case Variation::kCaches: {
+        outcome.condition = "caches kept warm from run 1";
+        OSTREVANE_TRY(auto result, bake(run, request_.jobs, false, first_caches_));
+        rows = std::move(result.rows);
+        break;
+      }
+      case Variation::kLocale: {
+        const std::optional<std::string> name = comma_decimal_locale();
+        if (!name) {
+          outcome.status = Status::kNotAvailable;
+          outcome.condition = "no locale with a comma as decimal separator is installed";
+          return outcome;
+        }
+        outcome.condition = "locale " + *name;
+        const LocaleSwitch locale(*name);
+        OSTREVANE_TRY(auto result, bake(run, request_.jobs, false, fresh));
+        rows = std::move(result.rows);
+        break;
+      }
+      case Variation::kCpuMaths: {
+        OSTREVANE_TRY(rows, child_bake(outcome));
+        if (!rows) return outcome;  // not available; the outcome says why
+        break;
+      }
+    }
+    outcome.run_dir = dir_of(run);
+    outcome.drifted = drifted(first, *rows);
+    outcome.status = outcome.drifted.empty() ? Status::kPass : Status::kDrift;
+    return outcome;
+  }
+
+  // The cpu-maths run: this program again, as a child with the C library's FMA and AVX2 code
+  // paths off. Nothing when that cannot be had here.
+  std::expected<std::optional<std::vector<area::ManifestRow>>, tools::ToolError> child_bake(
+      VariationOutcome& outcome) {
+    const auto unavailable = [&outcome](std::string why) {
+      outcome.status = Status::kNotAvailable;
+      outcome.condition = std::move(why);
+      return std::optional<std::vector<area::ManifestRow>>();
+    };
+    if (!active_cpu_maths() || !can_spawn_children()) {
+      return unavailable("only with the GNU C library on x86-64");
+    }
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {kTunablesVariable, kTunablesWithoutFma}};
+    OSTREVANE_TRY(const ChildResult probe,
+                  run_child(request_.child.program, {"cpu-features"}, environment));
+    if (probe.exit_status != 0) {
+      return std::unexpected(tools::ToolError(probe.err).context("cpu-maths run: cpu-features"));
+    }
+    std::string features = probe.out;
+    while (!features.empty() && features.back() == '\n') features.pop_back();
+    if (features != "fma=0 avx2=0") {
+      return unavailable("the C library kept its FMA and AVX2 code paths (" + features + ")");
+    }
+    outcome.condition = "child process with " + std::string(kTunablesVariable) + "=" +
+                        kTunablesWithoutFma + " (" + features + ")";
+    const std::string dir = dir_of(variation_name(Variation::kCpuMaths));
+    std::vector<std::string> args = request_.child.bake_args;
+    args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs)});
+    OSTREVANE_TRY(const ChildResult baked, run_child(request_.child.program, args, environment));
+    if (baked.exit_status != 0) {
+      return std::unexpected(tools::ToolError(baked.err).context("cpu-maths run: bake"));
+    }
+    OSTREVANE_TRY(area::Manifest manifest, read_manifest(dir));
+    return std::optional(std::move(manifest.landblocks));
+  }
+
+  const bake::OpenWorld& world_;
+  const CheckRequest& request_;
+  area::CachePool first_caches_;
+};
+
+}  // namespace
+
+std::optional<std::string> comma_decimal_locale() {
+  for (const char* name : kCommaLocales) {
+    try {
+      const std::locale locale(name);
+      if (std::use_facet<std::numpunct<char>>(locale).decimal_point() == ',') return name;
+    } catch (const std::runtime_error&) {
+      // not installed
+    }
+  }
+  return std::nullopt;
+}
+
+std::expected<CheckResult, tools::ToolError> run_check(const bake::OpenWorld& world,
+                                                       const CheckRequest& request) {
+  return Check(world, request).run();
+}
+
+}  // namespace ostrevane::check
