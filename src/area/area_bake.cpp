@@ -24,6 +24,14 @@ bake::SkipLog CachePool::skipped() const {
   return merged;
 }
 
+std::size_t CachePool::records_read() const {
+  std::size_t read = 0;
+  for (const auto& caches : caches_) {
+    read += caches->scenes.records_read() + caches->meshes.records_read();
+  }
+  return read;
+}
+
 namespace {
 
 // What the workers share: the next landblock to take, the slots they fill, the first failure.

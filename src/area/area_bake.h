@@ -31,6 +31,8 @@ class CachePool {
   bake::BakeCaches& worker(std::size_t index);
   // What every worker's caches could not read, merged.
   bake::SkipLog skipped() const;
+  // Scene and model records the workers' caches have fetched and parsed so far.
+  std::size_t records_read() const;
 
  private:
   std::vector<std::unique_ptr<bake::BakeCaches>> caches_;

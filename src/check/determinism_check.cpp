@@ -116,6 +116,7 @@ class Check {
     const std::string_view run = variation_name(variation);
     std::optional<std::vector<area::ManifestRow>> rows;
     area::CachePool fresh;
+    const std::size_t warm_reads = first_caches_.records_read();
     switch (variation) {
       case Variation::kOrder: {
         outcome.condition = "landblocks in reverse order";
@@ -157,6 +158,7 @@ class Check {
       }
     }
     outcome.run_dir = dir_of(run);
+    outcome.records_read = fresh.records_read() + (first_caches_.records_read() - warm_reads);
     outcome.drifted = drifted(first, *rows);
     outcome.status = outcome.drifted.empty() ? Status::kPass : Status::kDrift;
     return outcome;

@@ -48,6 +48,7 @@ struct VariationOutcome {
   std::string condition;               // what the run changed, or why it could not run
   std::string run_dir;                 // the run's files and manifest, when it ran
   std::vector<std::uint16_t> drifted;  // landblocks whose files or bits differ from run 1's
+  std::size_t records_read = 0;        // scene and model records the run fetched and parsed
 };
 
 struct CheckResult {
