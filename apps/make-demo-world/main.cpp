@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "demo_world/demo_world.h"
+#include "tools/tool_error.h"
 #include "write/archive_writer.h"
 
 namespace {
@@ -29,9 +31,7 @@ int usage_error() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   ostrevane::demo::DemoWorldOptions options;
   std::filesystem::path directory = OSTREVANE_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
@@ -75,4 +75,14 @@ int main(int argc, char** argv) {
                 archive.bytes.size());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return ostrevane::tools::report_out_of_memory();
+  }
 }

@@ -146,6 +146,6 @@ int main(int argc, char** argv) {
   try {
     return dispatch(argc, argv);
   } catch (const std::bad_alloc&) {
-    return report_failure(ostrevane::tools::out_of_memory_error());
+    return ostrevane::tools::report_out_of_memory();
   }
 }

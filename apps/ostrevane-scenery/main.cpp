@@ -166,6 +166,6 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return tools::report_failure(tools::out_of_memory_error());
+    return tools::report_out_of_memory();
   }
 }

@@ -84,6 +84,6 @@ int main() {
     if (auto outcome = run(); !outcome) return ostrevane::tools::report_failure(outcome.error());
     return 0;
   } catch (const std::bad_alloc&) {
-    return ostrevane::tools::report_failure(ostrevane::tools::out_of_memory_error());
+    return ostrevane::tools::report_out_of_memory();
   }
 }

@@ -53,7 +53,9 @@ class Run {
         }
       }
     } catch (const std::bad_alloc&) {
-      fail(tools::out_of_memory_error());
+      // Nothing that allocates here: the error is made once the workers are done.
+      out_of_memory_.store(true);
+      failed_.store(true);
     }
     std::lock_guard lock(mutex_);
     ++finished_workers_;
@@ -80,6 +82,7 @@ class Run {
 
   std::expected<AreaBakeResult, tools::ToolError> result(
       std::chrono::steady_clock::time_point start) && {
+    if (out_of_memory_.load()) return std::unexpected(tools::out_of_memory_error());
     if (error_) return std::unexpected(std::move(*error_));
     AreaBakeResult result;
     result.rows = std::move(rows_);
@@ -121,6 +124,7 @@ class Run {
   std::atomic<std::size_t> done_{0};
   std::atomic<std::uint64_t> placements_{0};
   std::atomic<bool> failed_{false};
+  std::atomic<bool> out_of_memory_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t finished_workers_ = 0;

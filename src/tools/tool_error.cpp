@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace ostrevane::tools {
@@ -59,6 +60,16 @@ std::string ToolError::report() const {
 
 ToolError out_of_memory_error() {
   return ToolError::from(dat::IoError::from_errno(ENOMEM)).context("out of memory");
+}
+
+int report_out_of_memory() {
+  // The operating system's text as IoError shows it, "<description> (os error N)", written piece
+  // by piece: there may be no memory left for a string.
+  std::fputs("Error: out of memory\n\nCaused by:\n    ", stderr);
+  std::fputs(std::strerror(ENOMEM), stderr);
+  std::fprintf(stderr, " (os error %d)\n", ENOMEM);
+  std::fflush(stderr);
+  return 1;
 }
 
 int report_failure(const ToolError& error) {

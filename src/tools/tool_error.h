@@ -42,6 +42,10 @@ class ToolError {
 // allocation fails.
 ToolError out_of_memory_error();
 
+// Prints the report of out_of_memory_error() as report_failure would, without allocating
+// anything, and returns exit status 1: what a tool's main does when an allocation fails.
+int report_out_of_memory();
+
 // Prints "Error: " and the report, then a line break, to standard error; returns exit status 1.
 int report_failure(const ToolError& error);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ namespace ostrevane::testing {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::optional<std::string>>& set,
-                          const std::string& working_directory, int timeout_ms) {
+                          const std::string& working_directory, int timeout_ms,
+                          std::uint64_t address_space_limit) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
@@ -44,6 +46,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     if (::chdir(working_directory.c_str()) != 0) ::_exit(127);
+    if (address_space_limit > 0) {
+      const rlimit limit{address_space_limit, address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -1,6 +1,7 @@
 // Runs a built tool as a child process with a chosen environment and captures what it prints.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@ struct ProcessResult {
 // Runs `program` with `args` in `working_directory`. The environment is the test's own with every
 // OSTREVANE_* variable removed, then `set` applied (a value of nullopt leaves the variable unset).
 // With a `timeout_ms` above 0, a process still running after that long is killed (SIGKILL shows
-// in `signal`).
+// in `signal`). With an `address_space_limit` above 0, the child's address space is limited to
+// that many bytes.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::optional<std::string>>& set,
-                          const std::string& working_directory = ".", int timeout_ms = 0);
+                          const std::string& working_directory = ".", int timeout_ms = 0,
+                          std::uint64_t address_space_limit = 0);
 
 }  // namespace ostrevane::testing
