@@ -77,14 +77,12 @@ TEST(OutOfMemory, TheDeterminismToolReportsIt) {
       {"OSTREVANE_PORTAL_DAT", (dir.path() / "client_portal.dat").string()},
       {"OSTREVANE_CELL_DAT", (dir.path() / "client_cell_1.dat").string()},
       {"OSTREVANE_DETERMINISM_OUT", (dir.path() / "out").string()}};
-  std::uint64_t address_space = 0;
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer reserves far more address space than any limit would allow; it is told to
-  // fail allocations once the process holds this much instead.
-  env["ASAN_OPTIONS"] = "allocator_may_return_null=1:soft_rss_limit_mb=400:detect_leaks=0";
-#else
-  address_space = std::uint64_t{768} << 20;
+  // The sanitizer's operator new reports and aborts instead of throwing, whatever its options;
+  // the release build's suite runs this test.
+  GTEST_SKIP() << "an AddressSanitizer build aborts on a failed allocation by design";
 #endif
+  const std::uint64_t address_space = std::uint64_t{768} << 20;
   const testing::ProcessResult result = testing::run_process(
       OSTREVANE_TOOL_UNDER_TEST, {}, env, dir.path().string(), 300000, address_space);
   EXPECT_EQ(result.signal, 0);
