@@ -1,9 +1,17 @@
 // Landblocks per second of the scenery bake on dense synthetic worlds: every vertex draws from
 // scenes of a dozen objects, models have a few hundred vertices, and a few buildings stand in
 // each landblock. Each iteration bakes one landblock of the 13 × 13 block around 0xA9B4.
+//
+// The hostile shapes are archives built to be slow: large models whose coordinates are all
+// subnormal (arithmetic on them is many times slower than on normal values), such models with
+// every vertex on the outline (points on a circle), objects standing exactly on their terrain
+// vertex (landblock-local x = 0 along the first column), and thousands of buildings covering the
+// whole landblock.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +43,13 @@ class Sequence {
   std::uint32_t state_ = 12345;
 };
 
+// How the models' vertices lie.
+enum class Meshes {
+  kBox,              // uniform in a square of 0.6 to 3 units
+  kSubnormalBox,     // the same square scaled down to subnormal coordinates
+  kSubnormalCircle,  // evenly spaced on a circle of subnormal radius
+};
+
 struct WorldShape {
   const char* name;
   int scenes;
@@ -43,7 +58,13 @@ struct WorldShape {
   int buildings;
   float max_frequency;  // frequencies are drawn from [max_frequency / 2, max_frequency)
   bool use_slope_and_bilinear;
+  Meshes meshes = Meshes::kBox;
+  bool on_vertices = false;                // objects without offset: each stands on its vertex
+  bool buildings_cover_landblock = false;  // every building spans the whole landblock
 };
+
+// Subnormal coordinates: a box of a few units scaled by this stays below the least normal f32.
+constexpr float kSubnormalScale = 1e-40f;
 
 struct World {
   Region region;
@@ -80,6 +101,11 @@ World make_world(const WorldShape& shape) {
       o.frequency = seq.uniform(shape.max_frequency / 2, shape.max_frequency);
       o.displace_x = seq.uniform(0, 12);
       o.displace_y = seq.uniform(0, 12);
+      if (shape.on_vertices) {
+        o.frame.origin = {0, 0, 0};
+        o.displace_x = 0;
+        o.displace_y = 0;
+      }
       o.min_scale = seq.uniform(0.5f, 1.0f);
       o.max_scale = o.min_scale + seq.uniform(0, 1);
       o.max_rotation = 360;
@@ -93,8 +119,17 @@ World make_world(const WorldShape& shape) {
     std::vector<Vector3> mesh;
     const float radius = seq.uniform(0.3f, 1.5f);
     for (int v = 0; v < shape.mesh_vertices; ++v) {
-      mesh.push_back(
-          {seq.uniform(-radius, radius), seq.uniform(-radius, radius), seq.uniform(0, 5)});
+      Vector3 vertex{seq.uniform(-radius, radius), seq.uniform(-radius, radius), seq.uniform(0, 5)};
+      if (shape.meshes == Meshes::kSubnormalCircle) {
+        const double angle = 2 * std::numbers::pi * v / shape.mesh_vertices;
+        vertex.x = static_cast<float>(radius * std::cos(angle));
+        vertex.y = static_cast<float>(radius * std::sin(angle));
+      }
+      if (shape.meshes != Meshes::kBox) {
+        vertex.x *= kSubnormalScale;
+        vertex.y *= kSubnormalScale;
+      }
+      mesh.push_back(vertex);
     }
     world.meshes[0x01000000u + m] = FootprintMesh(std::move(mesh));
   }
@@ -102,6 +137,7 @@ World make_world(const WorldShape& shape) {
     const float x = seq.uniform(10, 170);
     const float y = seq.uniform(10, 170);
     world.buildings.push_back({x, y, x + seq.uniform(5, 15), y + seq.uniform(5, 15)});
+    if (shape.buildings_cover_landblock) world.buildings.back() = {-x, -y, 192 + x, 192 + y};
   }
   // terrain type in bits 2-6, scene selector in bits 11-15, a road now and then
   for (std::size_t i = 0; i < world.landblock.terrain.size(); ++i) {
@@ -148,6 +184,12 @@ const WorldShape kShapes[] = {
     {"dense_slope", 12, 12, 300, 4, 1.0f, true},
     {"dense_large_meshes", 12, 12, 1000, 4, 1.0f, false},
     {"dense_many_objects", 12, 30, 300, 4, 1.0f, false},
+    // hostile: 10 objects of 5,000-vertex models at every vertex, buildings over everything
+    {"hostile_subnormal_mesh", 1, 10, 5000, 4, 2.0f, false, Meshes::kSubnormalBox},
+    {"hostile_subnormal_circle", 1, 10, 5000, 4, 2.0f, false, Meshes::kSubnormalCircle},
+    {"hostile_subnormal_circle_on_vertices", 1, 10, 5000, 4, 2.0f, false, Meshes::kSubnormalCircle,
+     true},
+    {"hostile_landblock_buildings", 12, 12, 300, 4096, 0.2f, false, Meshes::kBox, false, true},
 };
 
 const bool kRegistered = [] {

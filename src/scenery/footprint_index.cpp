@@ -35,6 +35,10 @@ int FootprintIndex::cell_of(float coordinate) noexcept {
   return static_cast<int>(cell) + 1;
 }
 
+FootprintIndex::CellRange FootprintIndex::cells_of(const Footprint& f) noexcept {
+  return {cell_of(f.min_x), cell_of(f.max_x), cell_of(f.min_y), cell_of(f.max_y)};
+}
+
 void FootprintIndex::add(const Footprint& footprint) {
   all_.push_back(footprint);
   if (gridded_) {
@@ -48,48 +52,81 @@ void FootprintIndex::add(const Footprint& footprint) {
 
 void FootprintIndex::index(std::uint32_t i) {
   const Footprint& f = all_[i];
-  if (spans_x(f) || spans_y(f)) spanning_.push_back(i);
-  switch (kind_of(f)) {
-    case Kind::kRegular:
-      for (int x = cell_of(f.min_x); x <= cell_of(f.max_x); ++x) {
-        for (int y = cell_of(f.min_y); y <= cell_of(f.max_y); ++y)
-          cells_[x * kSide + y].push_back(i);
+  const Kind kind = kind_of(f);
+  if (kind == Kind::kOdd || spans_x(f) || spans_y(f)) void_partners_.push_back(i);
+  switch (kind) {
+    case Kind::kRegular: {
+      const CellRange cells = cells_of(f);
+      if (cells.count() > kMaxFiledCells) {
+        wide_.push_back(i);
+        break;
       }
+      for (int x = cells.x0; x <= cells.x1; ++x) {
+        for (int y = cells.y0; y <= cells.y1; ++y) cells_[x * kSide + y].push_back(i);
+      }
+      filed_ += cells.count();
       break;
+    }
     case Kind::kVoid: voids_.push_back(i); break;
     case Kind::kOdd: odd_.push_back(i); break;
   }
 }
 
-bool FootprintIndex::scan(const Footprint& footprint, const std::vector<std::uint32_t>& ids) const {
-  for (const std::uint32_t i : ids) {
-    if (overlaps(footprint, all_[i])) return true;
+bool FootprintIndex::scan(const Footprint& footprint, const std::vector<std::uint32_t>& ids,
+                          OverlapCost* cost) const {
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    if (overlaps(footprint, all_[ids[n]])) {
+      if (cost != nullptr) cost->footprints += n + 1;
+      return true;
+    }
   }
+  if (cost != nullptr) cost->footprints += ids.size();
   return false;
 }
 
-bool FootprintIndex::overlaps_any(const Footprint& footprint) const {
-  if (!gridded_) return scenery::overlaps_any(footprint, all_);
-  if (scan(footprint, odd_)) return true;
+bool FootprintIndex::scan_all(const Footprint& footprint, OverlapCost* cost) const {
+  const std::size_t first = first_overlap(footprint, all_);
+  if (cost != nullptr) cost->footprints += first == all_.size() ? first : first + 1;
+  return first != all_.size();
+}
+
+bool FootprintIndex::overlaps_any(const Footprint& footprint, OverlapCost* cost) const {
+  if (!gridded_) {
+    if (cost == nullptr) return scenery::overlaps_any(footprint, all_);
+    return scan_all(footprint, cost);
+  }
   switch (kind_of(footprint)) {
-    case Kind::kRegular:
-      // a void axis overlaps only a range that spans the whole axis
-      if ((spans_x(footprint) || spans_y(footprint)) && scan(footprint, voids_)) return true;
-      return grid_overlaps(footprint);
+    case Kind::kRegular: return grid_overlaps(footprint, cost);
     case Kind::kVoid:
-      // its void axis overlaps only footprints spanning that axis
-      return scan(footprint, spanning_);
+      // its void axis overlaps only footprints spanning that axis, or odd ones
+      return scan(footprint, void_partners_, cost);
     case Kind::kOdd: break;
   }
-  return scenery::overlaps_any(footprint, all_);
+  return scan_all(footprint, cost);
 }
 
 // Regular against regular: overlapping ranges share a point on each axis, and so both
-// footprints list the cell of that pair of points.
-bool FootprintIndex::grid_overlaps(const Footprint& f) const {
-  for (int x = cell_of(f.min_x); x <= cell_of(f.max_x); ++x) {
-    for (int y = cell_of(f.min_y); y <= cell_of(f.max_y); ++y) {
-      if (scan(f, cells_[x * kSide + y])) return true;
+// footprints list the cell of that pair of points, unless the other one is wide. A void one
+// overlaps only a range that spans its void axis. The grid is read only when it compares with
+// no more footprints than the plain scan would: a footprint filed in several of the cells read
+// counts once per cell.
+bool FootprintIndex::grid_overlaps(const Footprint& f, OverlapCost* cost) const {
+  const CellRange cells = cells_of(f);
+  if (cells.count() > all_.size()) return scan_all(f, cost);
+  const bool spanning = spans_x(f) || spans_y(f);
+  std::size_t compared = odd_.size() + wide_.size() + (spanning ? voids_.size() : 0);
+  for (int x = cells.x0; x <= cells.x1; ++x) {
+    for (int y = cells.y0; y <= cells.y1; ++y) compared += cells_[x * kSide + y].size();
+  }
+  if (cost != nullptr) cost->cells += cells.count();
+  if (compared > all_.size()) return scan_all(f, cost);
+
+  if (scan(f, odd_, cost) || scan(f, wide_, cost)) return true;
+  if (spanning && scan(f, voids_, cost)) return true;
+  if (cost != nullptr) cost->cells += cells.count();
+  for (int x = cells.x0; x <= cells.x1; ++x) {
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+      if (scan(f, cells_[x * kSide + y], cost)) return true;
     }
   }
   return false;

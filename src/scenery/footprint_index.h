@@ -13,20 +13,39 @@
 
 namespace ostrevane::scenery {
 
+// What one query looked at: the footprints it compared with, and the grid cells it read.
+struct OverlapCost {
+  std::size_t footprints = 0;
+  std::size_t cells = 0;
+};
+
+// Cost: adding a footprint files it in at most kMaxFiledCells cells (or none), so building an
+// index of n footprints takes O(n) time and memory beyond a fixed grid. A query never compares
+// with more footprints than there are in the index, nor reads more cells than twice that
+// number: it takes the plain scan over all of them whenever the grid would not be cheaper.
 class FootprintIndex {
  public:
   FootprintIndex() = default;
   explicit FootprintIndex(std::span<const Footprint> footprints);
 
   void add(const Footprint& footprint);
-  // Whether `footprint` overlaps any footprint added, by the rule of overlaps().
-  bool overlaps_any(const Footprint& footprint) const;
+  // Whether `footprint` overlaps any footprint added, by the rule of overlaps(). `cost`, when
+  // given, adds what the query looked at.
+  bool overlaps_any(const Footprint& footprint, OverlapCost* cost = nullptr) const;
   std::size_t size() const noexcept { return all_.size(); }
+  // How many entries the grid's cells hold in all.
+  std::size_t filed() const noexcept { return filed_; }
 
- private:
   // Up to this many footprints a plain scan is quickest (a typical landblock places about a
   // hundred objects); past it the grid below is built.
   static constexpr std::size_t kScanLimit = 256;
+  // A regular footprint over more cells than this (4 × 4 cells, 12 to 16 units: every
+  // scenery object and ordinary building fits) is kept in a list that every query scans
+  // instead. Filing it everywhere would cost more than comparing with it: a footprint over the
+  // whole landblock would go into all 2,500 cells.
+  static constexpr std::size_t kMaxFiledCells = 16;
+
+ private:
   // Square cells of 4 units over the landblock and its surroundings: coordinates map to cells
   // -1 .. kCells, the outermost ones taking everything beyond, infinities included.
   static constexpr float kCellSize = 4.0f;
@@ -34,23 +53,36 @@ class FootprintIndex {
   static constexpr int kSide = kCells + 2;
 
   // What a footprint is, for the search: regular ones (min ≤ max on both axes) live in the
-  // grid; a void one has an axis without points, (+inf, -inf), which overlaps only footprints
-  // that span that whole axis; any other (NaN bounds, finite inverted ranges) is odd and always
-  // scanned.
+  // grid, or among the wide ones; a void one has an axis without points, (+inf, -inf), which
+  // overlaps only footprints that span that whole axis; any other (NaN bounds, finite inverted
+  // ranges) is odd and always compared.
   enum class Kind { kRegular, kVoid, kOdd };
   static Kind kind_of(const Footprint& footprint) noexcept;
   static int cell_of(float coordinate) noexcept;
 
+  // The cells a regular footprint covers, [x0, x1] × [y0, y1].
+  struct CellRange {
+    int x0, x1, y0, y1;
+    std::size_t count() const noexcept {
+      return static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1);
+    }
+  };
+  static CellRange cells_of(const Footprint& footprint) noexcept;
+
   void index(std::uint32_t i);
-  bool grid_overlaps(const Footprint& footprint) const;
-  bool scan(const Footprint& footprint, const std::vector<std::uint32_t>& ids) const;
+  bool grid_overlaps(const Footprint& footprint, OverlapCost* cost) const;
+  bool scan(const Footprint& footprint, const std::vector<std::uint32_t>& ids,
+            OverlapCost* cost) const;
+  bool scan_all(const Footprint& footprint, OverlapCost* cost) const;
 
   std::vector<Footprint> all_;
   bool gridded_ = false;
   std::vector<std::vector<std::uint32_t>> cells_;  // kSide × kSide lists of regular ones
+  std::size_t filed_ = 0;
+  std::vector<std::uint32_t> wide_;  // regular ones over more than kMaxFiledCells cells
   std::vector<std::uint32_t> voids_;
   std::vector<std::uint32_t> odd_;
-  std::vector<std::uint32_t> spanning_;  // those that span a whole axis, -inf to +inf
+  std::vector<std::uint32_t> void_partners_;  // odd ones and those spanning an axis
 };
 
 }  // namespace ostrevane::scenery
