@@ -59,7 +59,7 @@ class Sequence {
   std::uint64_t state_;
 };
 
-// One terrain type drawing from one scene type with these scenes.
+// Terrain type 0 draws from one scene type with these scenes; type 1 has no scenery.
 std::vector<std::uint8_t> region_bytes(std::vector<std::uint32_t> scene_ids) {
   formats::Region region;
   region.id = kRegionId;
@@ -72,7 +72,9 @@ std::vector<std::uint8_t> region_bytes(std::vector<std::uint32_t> scene_ids) {
   formats::TerrainType type;
   type.name = "Any";
   type.scene_type_indices = {0};
-  region.terrain_desc.terrain_types = {type};
+  formats::TerrainType bare;
+  bare.name = "Bare";
+  region.terrain_desc.terrain_types = {type, bare};
   return write::encode_region(region);
 }
 
@@ -98,14 +100,20 @@ std::vector<std::uint8_t> gfx_bytes(std::uint32_t id, const std::vector<math::Ve
   return write::encode_gfx_obj(builder.build());
 }
 
-// The ring's landblocks with terrain of type 0 and varied heights, no roads.
-std::vector<write::ArchiveFile> ring_terrain() {
+// The ring's landblocks with terrain of type 0 and varied heights, no roads; with `only_vertex`,
+// every other vertex is of the bare type 1.
+std::vector<write::ArchiveFile> ring_terrain(int only_vertex = -1) {
   std::vector<write::ArchiveFile> files;
   Sequence seq(7);
   for (const std::uint16_t id : bake::ring_landblock_ids()) {
     formats::CellLandblock block;
     block.id = std::uint32_t{id} << 16 | 0xFFFF;
     for (std::uint8_t& h : block.height) h = static_cast<std::uint8_t>(seq.next() % 40);
+    for (int v = 0; v < 81; ++v) {
+      if (only_vertex >= 0 && (v != only_vertex || id != 0xA9B4)) {
+        block.terrain[static_cast<std::size_t>(v)] = 1 << 2;
+      }
+    }
     files.push_back({block.id, write::encode_cell_landblock(block)});
   }
   return files;
@@ -117,8 +125,9 @@ World with_ring(std::vector<write::ArchiveFile> portal) {
 }
 
 // A small bush: four vertices half a unit apart.
-std::vector<math::Vector3> bush() { return {{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0},
-                                            {-0.25f, 0.25f, 0},  {0.25f, 0.25f, 0}}; }
+std::vector<math::Vector3> bush() {
+  return {{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {-0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}};
+}
 
 // Many scene ids, all of whose entries name the bytes of one scene of `objects` objects.
 World shared_scenes(int scale, int objects) {
@@ -204,11 +213,13 @@ World covering_buildings(int scale) {
     shared.shares_bytes_of = owner;
     cell.push_back(std::move(shared));
   }
-  return {write::write_archive(std::move(portal)).bytes, write::write_archive(std::move(cell)).bytes};
+  return {write::write_archive(std::move(portal)).bytes,
+          write::write_archive(std::move(cell)).bytes};
 }
 
-// Objects whose footprints span the whole x range and sit in one row of the footprint grid, at
-// distinct heights so that none overlaps another of its vertex.
+// Thousands of placements whose footprints span the whole x range and sit in one row of the
+// footprint grid, at distinct heights so that none overlaps another: one vertex of landblock
+// 0xA9B4 draws a scene of objects whose model is a line 20,000 units long.
 World wide_row(int scale) {
   const int objects = 2000 * scale;
   std::vector<formats::ObjectDesc> list;
@@ -216,9 +227,11 @@ World wide_row(int scale) {
     const float offset = 3.0f * static_cast<float>(j) / static_cast<float>(objects);
     list.push_back(object(kGfxBase, offset, offset));
   }
-  return with_ring({{kGfxBase, gfx_bytes(kGfxBase, {{-1e4f, 0, 0}, {1e4f, 0, 0}})},
-                    {kSceneBase, scene_bytes(kSceneBase, list)},
-                    {kRegionId, region_bytes({kSceneBase})}});
+  return {write::write_archive({{kGfxBase, gfx_bytes(kGfxBase, {{-1e4f, 0, 0}, {1e4f, 0, 0}})},
+                                {kSceneBase, scene_bytes(kSceneBase, list)},
+                                {kRegionId, region_bytes({kSceneBase})}})
+              .bytes,
+          write::write_archive(ring_terrain(4 * 9 + 4)).bytes};
 }
 
 // A directory of `entries`, stored with the image's block size; entries must be in id order.
@@ -359,7 +372,8 @@ const Class kClasses[] = {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
-    for (const Class& c : kClasses) std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
+    for (const Class& c : kClasses)
+      std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
     return 0;
   }
   if (argc != 4) {

@@ -67,7 +67,8 @@ class LandblockBake {
   FootprintIndex buildings_;
   bool use_slope_and_bilinear_;
   std::vector<Placement>& placements_;
-  FootprintIndex placed_;  // footprints of placements_
+  // footprints of placements_, which never overlap one another
+  FootprintIndex placed_{FootprintIndex::Overlapping::kNever};
 };
 
 void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t index,

@@ -1,5 +1,6 @@
 #include "scenery/footprint_index.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrevane::scenery {
@@ -50,10 +51,52 @@ void FootprintIndex::add(const Footprint& footprint) {
   }
 }
 
+bool FootprintIndex::file_in_band(std::uint32_t i) {
+  const Footprint& f = all_[i];
+  if (!disjoint_ || kind_of(f) != Kind::kRegular) return false;
+  const auto insert = [this, i](std::vector<std::uint32_t>& band, float Footprint::*key) {
+    const auto at =
+        std::upper_bound(band.begin(), band.end(), all_[i].*key,
+                         [this, key](float k, std::uint32_t j) { return k < all_[j].*key; });
+    band.insert(at, i);
+  };
+  if (f.min_x <= kBandLow && f.max_x >= kBandHigh) {
+    insert(x_bands_, &Footprint::min_y);
+    return true;
+  }
+  if (f.min_y <= kBandLow && f.max_y >= kBandHigh) {
+    insert(y_bands_, &Footprint::min_x);
+    return true;
+  }
+  return false;
+}
+
+// A query that meets the band's whole-width range on the spanned axis overlaps a band exactly
+// when their other ranges overlap; the bands' other ranges are disjoint and sorted, so only the
+// first band reaching the query's lower end can. Otherwise every band is compared.
+bool FootprintIndex::band_overlaps(const Footprint& f, Axis axis, OverlapCost* cost) const {
+  const std::vector<std::uint32_t>& band = axis == Axis::kX ? x_bands_ : y_bands_;
+  if (band.empty()) return false;
+  const float Footprint::*span_min = axis == Axis::kX ? &Footprint::min_x : &Footprint::min_y;
+  const float Footprint::*span_max = axis == Axis::kX ? &Footprint::max_x : &Footprint::max_y;
+  const float Footprint::*other_min = axis == Axis::kX ? &Footprint::min_y : &Footprint::min_x;
+  const float Footprint::*other_max = axis == Axis::kX ? &Footprint::max_y : &Footprint::max_x;
+  // A NaN or an inverted range in the query decides overlaps in ways the order cannot see.
+  if (kind_of(f) != Kind::kRegular || !(f.*span_max >= kBandLow && f.*span_min <= kBandHigh)) {
+    return scan(f, band, cost);
+  }
+  const auto first = std::partition_point(
+      band.begin(), band.end(), [&](std::uint32_t j) { return all_[j].*other_max < f.*other_min; });
+  if (cost != nullptr) cost->footprints += 1;
+  return first != band.end() && all_[*first].*other_min <= f.*other_max;
+}
+
 void FootprintIndex::index(std::uint32_t i) {
   const Footprint& f = all_[i];
   const Kind kind = kind_of(f);
   if (kind == Kind::kOdd || spans_x(f) || spans_y(f)) void_partners_.push_back(i);
+  if (file_in_band(i)) return;
+  unbanded_.push_back(i);
   switch (kind) {
     case Kind::kRegular: {
       const CellRange cells = cells_of(f);
@@ -85,6 +128,13 @@ bool FootprintIndex::scan(const Footprint& footprint, const std::vector<std::uin
 }
 
 bool FootprintIndex::scan_all(const Footprint& footprint, OverlapCost* cost) const {
+  if (gridded_) {
+    // The bands first, cheaply; then everything else.
+    if (band_overlaps(footprint, Axis::kX, cost) || band_overlaps(footprint, Axis::kY, cost)) {
+      return true;
+    }
+    return scan(footprint, unbanded_, cost);
+  }
   const std::size_t first = first_overlap(footprint, all_);
   if (cost != nullptr) cost->footprints += first == all_.size() ? first : first + 1;
   return first != all_.size();
@@ -111,15 +161,16 @@ bool FootprintIndex::overlaps_any(const Footprint& footprint, OverlapCost* cost)
 // no more footprints than the plain scan would: a footprint filed in several of the cells read
 // counts once per cell.
 bool FootprintIndex::grid_overlaps(const Footprint& f, OverlapCost* cost) const {
+  if (band_overlaps(f, Axis::kX, cost) || band_overlaps(f, Axis::kY, cost)) return true;
   const CellRange cells = cells_of(f);
-  if (cells.count() > all_.size()) return scan_all(f, cost);
+  if (cells.count() > unbanded_.size()) return scan(f, unbanded_, cost);
   const bool spanning = spans_x(f) || spans_y(f);
   std::size_t compared = odd_.size() + wide_.size() + (spanning ? voids_.size() : 0);
   for (int x = cells.x0; x <= cells.x1; ++x) {
     for (int y = cells.y0; y <= cells.y1; ++y) compared += cells_[x * kSide + y].size();
   }
   if (cost != nullptr) cost->cells += cells.count();
-  if (compared > all_.size()) return scan_all(f, cost);
+  if (compared > unbanded_.size()) return scan(f, unbanded_, cost);
 
   if (scan(f, odd_, cost) || scan(f, wide_, cost)) return true;
   if (spanning && scan(f, voids_, cost)) return true;

@@ -25,7 +25,16 @@ struct OverlapCost {
 // number: it takes the plain scan over all of them whenever the grid would not be cheaper.
 class FootprintIndex {
  public:
+  // Whether the footprints added are known never to overlap one another, as those the bake
+  // places one after another (each accepted only if it overlaps none before it). Such an index
+  // keeps the ones that span the grid's whole width (or height) sorted by their other range,
+  // where they cannot overlap either, and answers for them with a binary search: a row of
+  // thousands of strips across the landblock costs a logarithm per query, not a scan.
+  enum class Overlapping { kMaybe, kNever };
+
   FootprintIndex() = default;
+  explicit FootprintIndex(Overlapping among_themselves)
+      : disjoint_(among_themselves == Overlapping::kNever) {}
   explicit FootprintIndex(std::span<const Footprint> footprints);
 
   void add(const Footprint& footprint);
@@ -69,13 +78,27 @@ class FootprintIndex {
   };
   static CellRange cells_of(const Footprint& footprint) noexcept;
 
+  // Strips of a disjoint index: footprints whose x range holds the whole of [kBandLow,
+  // kBandHigh] (x bands, sorted by y), or whose y range does (y bands, sorted by x). All x bands
+  // share x, so their y ranges are disjoint and sorted by their lower ends they are sorted by
+  // their upper ends as well; likewise for y bands.
+  static constexpr float kBandLow = -kCellSize;
+  static constexpr float kBandHigh = kCells * kCellSize;
+  enum class Axis { kX, kY };
+  bool file_in_band(std::uint32_t i);
+  bool band_overlaps(const Footprint& footprint, Axis axis, OverlapCost* cost) const;
+
   void index(std::uint32_t i);
   bool grid_overlaps(const Footprint& footprint, OverlapCost* cost) const;
   bool scan(const Footprint& footprint, const std::vector<std::uint32_t>& ids,
             OverlapCost* cost) const;
   bool scan_all(const Footprint& footprint, OverlapCost* cost) const;
 
+  bool disjoint_ = false;
   std::vector<Footprint> all_;
+  std::vector<std::uint32_t> x_bands_;   // sorted by min_y
+  std::vector<std::uint32_t> y_bands_;   // sorted by min_x
+  std::vector<std::uint32_t> unbanded_;  // every other footprint, for the plain scan
   bool gridded_ = false;
   std::vector<std::vector<std::uint32_t>> cells_;  // kSide × kSide lists of regular ones
   std::size_t filed_ = 0;

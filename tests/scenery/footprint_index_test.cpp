@@ -62,7 +62,9 @@ TEST(FootprintIndex, AnswersAsThePlainScanDoes) {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed) + (only_disjoint ? ", bake rule" : ""));
       FootprintSource source(seed);
-      FootprintIndex index;
+      // The bake's rule keeps the index's footprints apart, and the index may rely on it.
+      FootprintIndex index(only_disjoint ? FootprintIndex::Overlapping::kNever
+                                         : FootprintIndex::Overlapping::kMaybe);
       std::vector<Footprint> all;
       for (int step = 0; step < 2000; ++step) {
         const Footprint query = source.next();
@@ -133,7 +135,9 @@ TEST(FootprintIndex, WideFootprintsAnswerAsThePlainScanWithinItsCost) {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed) + (only_disjoint ? ", bake rule" : ""));
       WideFootprintSource source(seed);
-      FootprintIndex index;
+      // The bake's rule keeps the index's footprints apart, and the index may rely on it.
+      FootprintIndex index(only_disjoint ? FootprintIndex::Overlapping::kNever
+                                         : FootprintIndex::Overlapping::kMaybe);
       std::vector<Footprint> all;
       for (int step = 0; step < 2000; ++step) {
         const Footprint query = source.next();
@@ -217,6 +221,43 @@ TEST(FootprintIndex, StripsInOneRowCostNoMoreThanThePlainScan) {
       EXPECT_FALSE(overlaps_any(query, strips)) << shape.name << " " << i;
       EXPECT_LE(cost.footprints, strips.size()) << shape.name << " " << i;
       EXPECT_LE(cost.cells, 2 * strips.size()) << shape.name << " " << i;
+    }
+  }
+}
+
+// Placements that never overlap, strips across the whole grid stacked in one row of cells, as a
+// scene of thousands of wide objects leaves them: an index that knows they cannot overlap finds
+// the one strip a query could meet by a binary search, so each query compares with one.
+TEST(FootprintIndex, DisjointStripsAcrossTheGridCostOneComparison) {
+  constexpr int kStrips = 8000;
+  const auto row_y = [](int i) { return 100.0f + 3.0f * static_cast<float>(i) / kStrips; };
+  for (const bool across_x : {true, false}) {
+    FootprintIndex index(FootprintIndex::Overlapping::kNever);
+    std::vector<Footprint> strips;
+    const auto strip = [across_x](float at, float from, float to) {
+      return across_x ? Footprint{from, at, to, at} : Footprint{at, from, at, to};
+    };
+    for (int i = 0; i < kStrips; i += 2) {
+      const Footprint s = strip(row_y(i), -1e4f, 1e4f);
+      OverlapCost cost;
+      ASSERT_FALSE(index.overlaps_any(s, &cost)) << i;
+      if (i > 600) {
+        ASSERT_LE(cost.footprints, 2u) << i;
+      }
+      index.add(s);
+      strips.push_back(s);
+    }
+    for (int i = 1; i < kStrips; i += 97) {
+      // Between two strips, on one, and across many; across the grid or only over part of it.
+      for (const Footprint& query :
+           {strip(row_y(i), -1e4f, 1e4f), strip(row_y(i - 1), 50.0f, 60.0f),
+            Footprint{across_x ? -5.0f : row_y(i), across_x ? row_y(i) : -5.0f,
+                      across_x ? 300.0f : row_y(i + 40), across_x ? row_y(i + 40) : 300.0f},
+            strip(row_y(i), 500.0f, 600.0f)}) {
+        OverlapCost cost;
+        ASSERT_EQ(index.overlaps_any(query, &cost), overlaps_any(query, strips)) << i;
+        ASSERT_LE(cost.footprints, strips.size()) << i;
+      }
     }
   }
 }
