@@ -40,18 +40,18 @@ TEST(ByteSource, FileAndMemoryReadAlike) {
     std::size_t count;
     bool ok;
   };
-  const Read reads[] = {{0, 4, true},       {996, 4, true},      {997, 4, false},
-                        {1000, 1, false},   {5000, 4, false},    {1000, 0, true},
-                        {0, 1000, true},    {0, 1001, false},    {0xFFFFFFFFull, 4, false},
+  const Read reads[] = {{0, 4, true},          {996, 4, true},   {997, 4, false},
+                        {1000, 1, false},      {5000, 4, false}, {1000, 0, true},
+                        {0, 1000, true},       {0, 1001, false}, {0xFFFFFFFFull, 4, false},
                         {1ull << 62, 1, false}};
   for (const Read& read : reads) {
     SCOPED_TRACE(std::to_string(read.offset) + " +" + std::to_string(read.count));
     const std::string from_file = read_text(*file, read.offset, read.count);
     EXPECT_EQ(from_file, read_text(memory, read.offset, read.count));
     if (read.ok) {
-      EXPECT_EQ(from_file, std::string(bytes.begin() + static_cast<std::ptrdiff_t>(read.offset),
-                                       bytes.begin() + static_cast<std::ptrdiff_t>(read.offset +
-                                                                                   read.count)));
+      EXPECT_EQ(from_file,
+                std::string(bytes.begin() + static_cast<std::ptrdiff_t>(read.offset),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(read.offset + read.count)));
     } else {
       EXPECT_EQ(from_file, "error: failed to fill whole buffer");
     }
