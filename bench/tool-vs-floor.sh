@@ -5,6 +5,10 @@
 # Also timed: opening both archives alone (ostrevane-dat info on each).
 #
 #   bench/tool-vs-floor.sh [RUNS]     (after: cmake --preset release && cmake --build --preset release)
+#   TMPDIR=/dev/shm bench/tool-vs-floor.sh
+#
+# The world and the tool's output files go to a fresh directory of mktemp, so under TMPDIR: on a
+# busy disk the tool's time is mostly the writing of its 338 files, in memory it is its work.
 #
 # The world comes from make-big-world: the full demo world, its cell archive enlarged to about
 # 317,000 entries and 120 MB in blocks of 256 bytes.
