@@ -61,9 +61,9 @@ std::uint8_t* ChainReader::window_storage(std::size_t size, std::size_t keep, st
   }
   if (size > heap_capacity_) {
     // Twice the size asked for, so that a stretch that keeps growing reallocates rarely; never
-    // more than the source holds.
+    // more than the source holds or the widest stretch.
     const std::size_t capacity = static_cast<std::size_t>(std::max<std::uint64_t>(
-        size, std::min<std::uint64_t>(2 * std::uint64_t{size}, source_length_)));
+        size, std::min({2 * std::uint64_t{size}, source_length_, limits_.max_stretch})));
     auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     if (keep != 0) std::memcpy(bigger.get() + shift, window_, keep);
     heap_window_ = std::move(bigger);
