@@ -93,6 +93,16 @@ std::expected<DatHeader, ParseError> read_header(const ByteSource& source, std::
   return read_header_fields(whole, 0);
 }
 
+// The path as passed, as bytes: the native ones, or UTF-8 where the system's paths are wide.
+std::string path_bytes(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.native();
+#endif
+}
+
 DatError block_size_error(std::uint32_t block_size) {
   return DatError::corruption("block size " + std::to_string(block_size) +
                               " leaves no room for data");
@@ -342,7 +352,9 @@ DatDatabase::~DatDatabase() = default;
 
 std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::path& path) {
   auto file = FileSource::open(path);
-  if (!file) return std::unexpected(DatError::path_error(path.native(), std::move(file).error()));
+  if (!file) {
+    return std::unexpected(DatError::path_error(path_bytes(path), std::move(file).error()));
+  }
   // The header is read from where the file's position lands.
   if (auto r = file->seek_to(DatHeader::kOffset); !r) {
     return std::unexpected(DatError::io(std::move(r).error()));
