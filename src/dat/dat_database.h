@@ -77,8 +77,9 @@ class DatDatabase {
   // unchanged and outlive the database.
   static std::expected<DatDatabase, DatError> open_memory(std::span<const std::uint8_t> bytes);
 
-  // Opens an archive read from `source`, which the database keeps: the header is read at byte
-  // 320, then the length and the directory, with the errors of open after the file is opened.
+  // Opens an archive read from `source` (not null), which the database keeps: the header is read
+  // at byte 320, then the length and the directory, with the errors of open once the file is
+  // open and positioned.
   static std::expected<DatDatabase, DatError> open_source(std::unique_ptr<ByteSource> source);
 
   DatDatabase(DatDatabase&& other) noexcept;
