@@ -35,9 +35,11 @@ hyperfine --style basic --warmup 3 --runs "$runs" --export-json "$work/times.jso
 python3 - "$work/times.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-floor = results["floor"]["median"]
+floor = results["floor"]
+cpu = lambda r: r["user"] + r["system"]
 for name in ("tool", "floor", "open"):
     r = results[name]
-    print(f"{name:6} median {r['median'] * 1000:8.1f} ms  mean {r['mean'] * 1000:8.1f} ms"
-          f"  ±{r['stddev'] * 1000:6.1f} ms  = {r['median'] / floor:5.2f} × floor")
+    print(f"{name:6} median {r['median'] * 1000:8.1f} ms  ±{r['stddev'] * 1000:6.1f} ms"
+          f"  = {r['median'] / floor['median']:5.2f} × floor;"
+          f"  CPU {cpu(r) * 1000:6.1f} ms = {cpu(r) / cpu(floor):5.2f} × floor")
 PY
