@@ -14,10 +14,10 @@
 //   Limits), whatever its number of blocks. Reads ahead stop at the end of the source, and a
 //   failed one falls back to the plain reads, so that they never add nor hide an error.
 // - A chain that comes back to a block it has met repeats itself from there on, each block
-//   delivering its whole payload again. The walk notices (Brent's cycle finding: the chain is
-//   compared with one saved block, saved anew at steps 1, 2, 4, 8, ...) within at most twice the
-//   chain's length so far plus one lap of the loop, stepping in memory meanwhile, and then copies
-//   the rest from the bytes already gathered, with no further reads.
+//   delivering its whole payload again. The walk notices: each block is compared with one saved
+//   block, saved anew after 1, 2, 4, 8, ... steps, which meets the loop within about twice the
+//   walk so far plus one lap. Meanwhile it steps in memory; then it copies the rest from the
+//   bytes already gathered, with no further reads.
 // - A chain that jumps about has its reads counted: once they have cost more than reading the
 //   whole stretch of the source its blocks cover, that stretch is read at once (doubling as the
 //   chain leaves it) and the walk goes on in memory.
