@@ -23,11 +23,12 @@ void repeat(std::span<std::uint8_t> out, std::size_t from, std::size_t end) {
 }  // namespace
 
 struct ChainReader::Walk {
-  std::size_t remaining = 0;  // bytes still to gather
-  std::uint64_t reads = 0;    // reads of the source so far
-  // The stretch of the source the chain's blocks have covered so far.
+  // As of the block being loaded: the bytes still to gather, and the stretch of the source the
+  // blocks met before it cover.
+  std::size_t remaining = 0;
   std::uint64_t met_low = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t met_high = 0;
+  std::uint64_t reads = 0;  // reads of the source so far
   bool first = true;        // no block read yet
   bool following = false;   // the current block follows the one before it
   bool plain = false;       // reading ahead failed: plain reads from here on
@@ -146,15 +147,18 @@ void ChainReader::load(Walk& walk, std::uint32_t block) {
 
 std::expected<void, IoError> ChainReader::read(std::uint32_t first, std::span<std::uint8_t> out) {
   Walk walk;
-  walk.remaining = out.size();
   window_size_ = 0;
+  std::size_t remaining = out.size();
   std::size_t written = 0;
   std::uint32_t block = first;
+  std::uint32_t previous = 0;
+  std::uint64_t met_low = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t met_high = 0;
   // The block the chain is compared with, where it was met, and when it is saved anew.
   std::uint32_t saved = first;
   std::uint64_t saved_index = 0;
   std::uint64_t next_save = 1;
-  for (std::uint64_t index = 0; walk.remaining > 0; ++index) {
+  for (std::uint64_t index = 0; remaining > 0; ++index) {
     // Back at the saved block: every block since delivered a whole payload, and the chain repeats
     // them from here on. (Only the first block can be at 0: a pointer of 0 ends the chain.)
     if (index != 0 && block == saved) {
@@ -168,7 +172,14 @@ std::expected<void, IoError> ChainReader::read(std::uint32_t first, std::span<st
     }
 
     std::uint32_t next = 0;
-    if (!window_holds(block, sizeof next)) load(walk, block);
+    if (!window_holds(block, sizeof next)) {
+      walk.remaining = remaining;
+      walk.met_low = met_low;
+      walk.met_high = met_high;
+      walk.following = index != 0 && block == std::uint64_t{previous} + block_size_;
+      load(walk, block);
+      walk.first = false;
+    }
     if (window_holds(block, sizeof next)) {
       std::memcpy(&next, window_at(block), sizeof next);
     } else {
@@ -176,24 +187,28 @@ std::expected<void, IoError> ChainReader::read(std::uint32_t first, std::span<st
       if (auto r = read_source(walk, block, pointer); !r) return r;
       std::memcpy(&next, pointer, sizeof next);
     }
-    walk.first = false;
 
     // The payload offset is 32-bit, as every offset of the archive. The last block delivers
     // everything still missing in one run, whatever its size.
     const std::uint32_t data = block + 4;
-    const std::size_t n =
-        next == 0 ? walk.remaining : std::min<std::size_t>(payload_, walk.remaining);
+    const std::size_t n = next == 0 ? remaining : std::min<std::size_t>(payload_, remaining);
     if (window_holds(data, n)) {
-      std::memcpy(out.data() + written, window_at(data), n);
+      const std::uint8_t* from = window_at(data);
+      std::uint8_t* to = out.data() + written;
+      // Tiny payloads byte by byte: a call per block would cost more than the copy.
+      if (n <= 8) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+      } else {
+        std::memcpy(to, from, n);
+      }
     } else if (auto r = read_source(walk, data, out.subspan(written, n)); !r) {
       return r;
     }
     written += n;
-    walk.remaining -= n;
-
-    walk.met_low = std::min<std::uint64_t>(walk.met_low, block);
-    walk.met_high = std::max(walk.met_high, std::uint64_t{block} + block_size_);
-    walk.following = next == std::uint64_t{block} + block_size_;
+    remaining -= n;
+    met_low = std::min<std::uint64_t>(met_low, block);
+    met_high = std::max(met_high, std::uint64_t{block} + block_size_);
+    previous = block;
     block = next;
   }
   return {};
