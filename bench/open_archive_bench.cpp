@@ -1,5 +1,6 @@
-// Opening an archive of 500,000 entries, against its floor: the positioned reads the directory
-// walk needs (every node's chain, pointer and payload per block) and nothing else.
+// Opening an archive of 500,000 entries, against the floor of reading its directory block by
+// block: every node's chain read with a positioned read of each block's pointer and another of
+// its payload, and nothing else. Opening reads each node's blocks at once, so it can beat it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -76,7 +77,7 @@ void BM_Open(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * entries);
 }
 
-// The same reads open makes for the directory, in the same order, without parsing or indexing.
+// The reads of the block-by-block walk, in the walk's order, without parsing or indexing.
 void BM_OpenFloor(benchmark::State& state) {
   const int fd = ::open(fixture().path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -1,55 +1,35 @@
-// DatDatabase::open over any archive bytes, then get_file of every file its directory lists.
-// The bytes are handed over as an anonymous in-memory file, since opening takes a path.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// DatDatabase::open_memory over any archive bytes, then get_file of every file its directory
+// lists, within a budget.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
+#include <span>
 
 #include "dat/dat_database.h"
 #include "fuzz/allocation_bound.h"
 
 namespace {
 
-// Fetching costs up to the archive's length per entry, and a small archive can list thousands of
-// entries that all name its longest chain; past this many gathered bytes the remaining entries
-// are skipped, so that one input stays within a second or so.
-constexpr std::uint64_t kFetchBudget = std::uint64_t{4} << 20;
-
-int archive_file(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("archive", MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  return fd;
-}
+// A fetch costs about the bytes it gathers (a chain that loops is walked about three laps at most
+// and the rest copied), and a small archive can list thousands of entries that all ask for as
+// much as the archive holds; past this many gathered bytes the remaining entries are skipped, so
+// that one input stays well within a second.
+constexpr std::uint64_t kFetchBudget = std::uint64_t{16} << 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ostrevane::fuzz::AllocationBound bound(size);
-  const int fd = archive_file(data, size);
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  {
-    auto archive = ostrevane::dat::DatDatabase::open(path);
-    if (!archive) {
-      (void)archive.error().display();
-    } else {
-      std::uint64_t fetched = 0;
-      for (const ostrevane::dat::DatFileEntry& entry : archive->entries()) {
-        if (fetched > kFetchBudget) break;
-        fetched += entry.size;
-        auto bytes = archive->get_file(entry.id);
-        if (!bytes) (void)bytes.error().display();
-      }
-    }
+  auto archive = ostrevane::dat::DatDatabase::open_memory(std::span(data, size));
+  if (!archive) {
+    (void)archive.error().display();
+    return 0;
   }
-  ::close(fd);
+  std::uint64_t fetched = 0;
+  for (const ostrevane::dat::DatFileEntry& entry : archive->entries()) {
+    if (fetched > kFetchBudget) break;
+    fetched += entry.size;
+    auto bytes = archive->get_file(entry.id);
+    if (!bytes) (void)bytes.error().display();
+  }
   return 0;
 }

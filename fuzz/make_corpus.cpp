@@ -62,15 +62,13 @@ class Corpus {
 };
 
 // An archive's files by id, read back through the reader.
-std::map<std::uint32_t, Bytes> files_of(const Bytes& archive_bytes, const fs::path& scratch) {
-  if (!write::save_file(scratch, archive_bytes)) std::exit(1);
-  auto archive = dat::DatDatabase::open(scratch);
+std::map<std::uint32_t, Bytes> files_of(const Bytes& archive_bytes) {
+  auto archive = dat::DatDatabase::open_memory(archive_bytes);
   if (!archive) std::exit(1);
   std::map<std::uint32_t, Bytes> files;
   for (const dat::DatFileEntry& entry : archive->entries()) {
     if (auto bytes = archive->get_file(entry.id)) files[entry.id] = std::move(*bytes);
   }
-  fs::remove(scratch);
   return files;
 }
 
@@ -113,6 +111,77 @@ SmallWorld small_world() {
           write::encode_gfx_obj(mesh.build()), write::encode_cell_landblock(block)};
 }
 
+// A leaf of `entries` as the archive's root.
+Bytes with_leaf(write::ArchiveImage& image, std::vector<dat::DatFileEntry> entries) {
+  write::DirectoryNode leaf;
+  leaf.entry_count = static_cast<std::uint32_t>(entries.size());
+  leaf.entries = std::move(entries);
+  image.header().root_offset = image.append_node(leaf);
+  return image.finish();
+}
+
+// Archives whose entries share and loop their chains: one block pointing at itself, a chain that
+// loops back into itself, entries starting inside another's chain, a loop of scattered blocks
+// read from many of its blocks, and a compressed record behind a loop.
+void add_looping_archives(Corpus& corpus, const SmallWorld& small) {
+  const auto entry = [](std::uint32_t id, std::uint32_t offset, std::uint32_t size,
+                        std::uint32_t flags = 0) {
+    return dat::DatFileEntry{flags, id, offset, size, 0, 0};
+  };
+  {
+    write::ArchiveImage image(5);
+    const Bytes payload = {0x41};
+    const std::uint32_t loop = image.append_block(0, payload);
+    image.patch_u32(loop, loop);
+    corpus.add("archive",
+               with_leaf(image, {entry(0x0A000001, loop, 1), entry(0x0A000002, loop, 3000),
+                                 entry(0x0A000003, loop, 8000, 1)}));
+  }
+  {
+    // 0 -> 1 -> 2 -> 3 -> 1 -> ...; the second entry starts at block 2, the third asks for less
+    // than a lap.
+    write::ArchiveImage image(16);
+    const std::uint32_t first = image.append_chain(Bytes(4 * 12, 0x33));
+    image.patch_u32(image.chain_block(first, 3), image.chain_block(first, 1));
+    corpus.add("archive", with_leaf(image, {entry(0x0B000001, first, 500),
+                                            entry(0x0B000002, image.chain_block(first, 2), 700),
+                                            entry(0x0B000003, first, 30)}));
+  }
+  {
+    // The region, stored compressed, in a chain whose last block points back at its first: read
+    // in full it ends before the loop; a second entry asks for more and goes round.
+    write::ArchiveImage image(64);
+    const Bytes packed = write::compress_lrs(small.region);
+    const std::uint32_t first = image.append_chain(packed);
+    const std::uint32_t blocks = (static_cast<std::uint32_t>(packed.size()) + 59) / 60;
+    image.patch_u32(image.chain_block(first, blocks - 1), first);
+    corpus.add(
+        "archive",
+        with_leaf(image,
+                  {entry(kRegionId, first, static_cast<std::uint32_t>(packed.size()), 1),
+                   entry(0x13000001, first, 3 * static_cast<std::uint32_t>(packed.size()), 1),
+                   entry(0x13000002, image.chain_block(first, 1), 100)}));
+  }
+  {
+    // 200 blocks of 8 bytes in one loop, linked in a scattered order; 40 ids start at different
+    // blocks and ask for about two laps each.
+    write::ArchiveImage image(8);
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t k = 0; k < 200; ++k) {
+      const Bytes payload = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k * 3), 0, 1};
+      order.push_back(image.append_block(0, payload));
+    }
+    for (std::uint32_t k = 0; k < 200; ++k) {
+      image.patch_u32(order[(k * 37) % 200], order[((k + 1) * 37) % 200]);
+    }
+    std::vector<dat::DatFileEntry> entries;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+      entries.push_back(entry(0x0C000000 + i, order[(i * 11) % 200], 1500 + i * 13));
+    }
+    corpus.add("archive", with_leaf(image, std::move(entries)));
+  }
+}
+
 void add_archives(Corpus& corpus, const SmallWorld& small) {
   const std::vector<write::ArchiveFile> files = {{kRegionId, small.region},
                                                  {0x12000001, small.scene, true},
@@ -145,6 +214,8 @@ void add_archives(Corpus& corpus, const SmallWorld& small) {
   root.branches[0] = cyclic.next_offset();
   cyclic.header().root_offset = cyclic.append_node(root);
   corpus.add("archive", cyclic.finish());
+
+  add_looping_archives(corpus, small);
 }
 
 // Bake inputs for a landblock of the demo world: the scenes and models of the portal archive,
@@ -176,12 +247,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   Corpus corpus(argv[1]);
-  const fs::path scratch = fs::path(argv[1]) / ".scratch.dat";
   fs::create_directories(argv[1]);
 
   const ostrevane::demo::DemoWorld world = ostrevane::demo::make_demo_world({});
-  const auto portal = files_of(world.portal, scratch);
-  const auto cell = files_of(world.cell, scratch);
+  const auto portal = files_of(world.portal);
+  const auto cell = files_of(world.cell);
   const SmallWorld small = small_world();
 
   // Records, a few of each kind, and their compressed forms.

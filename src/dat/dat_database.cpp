@@ -1,9 +1,5 @@
 #include "dat/dat_database.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -13,6 +9,7 @@
 #include <utility>
 
 #include "dat/byte_cursor.h"
+#include "dat/chain_reader.h"
 #include "dat/lrs.h"
 #include "dat/strings.h"
 #include "dat/try.h"
@@ -31,73 +28,32 @@ constexpr std::size_t kEntrySize = 24;
 // A real tree is a handful of levels deep; anything deeper is damage, not data.
 constexpr std::size_t kMaxDirectoryDepth = 64;
 
-// Closes the descriptor unless released: a failed opening leaves nothing open.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) noexcept : fd_(fd) {}
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const noexcept { return fd_; }
-  int release() noexcept { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-enum class ShortRead { kScalar, kByteRun };
-
-// Reads exactly `count` bytes at the current file position (the header only). Partial reads are
-// continued and interrupted ones repeated.
-std::expected<void, ParseError> read_at_position(int fd, std::uint8_t* out, std::size_t count,
-                                                 ShortRead short_kind) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd, out + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ParseError::read_failed(IoError::from_errno(errno)));
-    }
-    if (n == 0) {
-      return std::unexpected(short_kind == ShortRead::kScalar ? ParseError::short_read()
-                                                              : ParseError::short_byte_run());
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-// Reads exactly `count` bytes at the absolute `offset` without using the file position.
-std::expected<void, IoError> read_exact_at(int fd, std::uint8_t* out, std::size_t count,
-                                           std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(IoError::from_errno(errno));
-    }
-    if (n == 0) return std::unexpected(IoError::unexpected_eof());
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-// The 17 header fields, read field by field at the file position; a failed field gains its
-// frame and the position goes back to the header's start.
-std::expected<DatHeader, ParseError> read_header(int fd, off_t start) {
+// The 17 header fields, read field by field at `start`: a failed field gains its frame. The
+// reads are positioned, so the position stays at the header's start whatever happens.
+std::expected<DatHeader, ParseError> read_header_fields(const ByteSource& source,
+                                                        std::uint64_t start) {
   DatHeader header;
-  auto fail = [&](ParseError error, std::string_view field, std::uint32_t line) {
+  std::uint64_t at = start;
+  auto fail = [](ParseError error, std::string_view field, std::uint32_t line) {
     error.add_frame(field_frame(field, "DatHeader", kLibSource, line));
-    // A failed rewind is left unreported: the field's error is the one that matters.
-    (void)::lseek(fd, start, SEEK_SET);
     return std::unexpected(std::move(error));
+  };
+  // A short read is "failed to fill whole buffer" for a scalar, "not enough bytes in reader" for
+  // the run of bytes.
+  auto read = [&](std::span<std::uint8_t> out, bool scalar) -> std::expected<void, ParseError> {
+    auto r = source.read_exact_at(at, out);
+    if (!r) {
+      if (!r.error().is_unexpected_eof()) {
+        return std::unexpected(ParseError::read_failed(r.error()));
+      }
+      return std::unexpected(scalar ? ParseError::short_read() : ParseError::short_byte_run());
+    }
+    at += out.size();
+    return {};
   };
   auto u32 = [&](std::uint32_t& target) -> std::expected<void, ParseError> {
     std::uint8_t bytes[4];
-    OSTREVANE_TRY_VOID(read_at_position(fd, bytes, sizeof bytes, ShortRead::kScalar));
+    OSTREVANE_TRY_VOID(read(bytes, true));
     std::memcpy(&target, bytes, sizeof target);
     return {};
   };
@@ -120,14 +76,31 @@ std::expected<DatHeader, ParseError> read_header(int fd, off_t start) {
   OSTREVANE_HEADER_U32(master_map_id)
   OSTREVANE_HEADER_U32(engine_version)
   OSTREVANE_HEADER_U32(game_version)
-  if (auto r = read_at_position(fd, header.version_string.data(), header.version_string.size(),
-                                ShortRead::kByteRun);
-      !r) {
+  if (auto r = read(header.version_string, false); !r) {
     return fail(std::move(r).error(), "version_string", DatHeader::version_string_line);
   }
   OSTREVANE_HEADER_U32(version_minor)
 #undef OSTREVANE_HEADER_U32
   return header;
+}
+
+// The header in one read of its 80 bytes; when that fails, field by field, which finds the
+// field and the error the failure belongs to.
+std::expected<DatHeader, ParseError> read_header(const ByteSource& source, std::uint64_t start) {
+  std::uint8_t bytes[80];
+  if (!source.read_exact_at(start, bytes)) return read_header_fields(source, start);
+  const MemorySource whole(bytes);
+  return read_header_fields(whole, 0);
+}
+
+// The path as passed, as bytes: the native ones, or UTF-8 where the system's paths are wide.
+std::string path_bytes(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.native();
+#endif
 }
 
 DatError block_size_error(std::uint32_t block_size) {
@@ -210,8 +183,12 @@ struct DatDatabase::Walk {
   std::vector<std::uint32_t> path;  // the nodes above the one being read
   OffsetSet visited;
   std::vector<std::vector<std::uint8_t>> nodes;  // one node buffer per level
+  ChainReader reader;                            // its scratch memory serves every node
 
-  Walk() { nodes.reserve(kMaxDirectoryDepth); }
+  explicit Walk(const DatDatabase& archive)
+      : reader(*archive.source_, archive.header_.block_size, archive.length_) {
+    nodes.reserve(kMaxDirectoryDepth);
+  }
 
   // Writes `count` entries stored as in a node, the first at pre-order position `pre_order`.
   std::expected<void, DatError> emit(const std::uint8_t* slots, std::uint32_t count,
@@ -307,10 +284,12 @@ std::expected<void, DatError> DatDatabase::read_node(Walk& walk, std::uint32_t n
   if (walk.nodes.size() == depth) walk.nodes.emplace_back(kNodeSize);
   std::vector<std::uint8_t>& buffer = walk.nodes[depth];
   OSTREVANE_TRY_VOID(check_chain_size(kNodeSize));
-  OSTREVANE_TRY_VOID(read_chain(node_offset, buffer));
+  if (auto r = walk.reader.read(node_offset, buffer); !r) {
+    return std::unexpected(DatError::io(std::move(r).error()));
+  }
   // Nodes of a real tree do not share bytes, so the file bounds how many there are, and with
   // them the work and the index of the walk.
-  if (walk.visited.size() * std::uint64_t{kNodeSize} > file_length_) {
+  if (walk.visited.size() * std::uint64_t{kNodeSize} > length_) {
     return std::unexpected(DatError::corruption(
         "directory has more nodes than the file has room for at node offset 0x" +
         hex_upper(node_offset, 8)));
@@ -349,57 +328,66 @@ std::expected<void, DatError> DatDatabase::read_node(Walk& walk, std::uint32_t n
   return {};
 }
 
-DatDatabase::DatDatabase(int fd, std::uint64_t file_length, DatHeader header)
-    : fd_(fd), file_length_(file_length), header_(header) {}
+DatDatabase::DatDatabase(std::unique_ptr<ByteSource> source, std::uint64_t length, DatHeader header)
+    : source_(std::move(source)), length_(length), header_(header) {}
 
+// A moved-from database holds no bytes: every read of it is a short read.
 DatDatabase::DatDatabase(DatDatabase&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      file_length_(other.file_length_),
+    : source_(std::move(other.source_)),
+      length_(std::exchange(other.length_, 0)),
       header_(other.header_),
       entries_(std::move(other.entries_)) {}
 
 DatDatabase& DatDatabase::operator=(DatDatabase&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    file_length_ = other.file_length_;
+    source_ = std::move(other.source_);
+    length_ = std::exchange(other.length_, 0);
     header_ = other.header_;
     entries_ = std::move(other.entries_);
   }
   return *this;
 }
 
-DatDatabase::~DatDatabase() {
-  if (fd_ >= 0) ::close(fd_);
-}
+DatDatabase::~DatDatabase() = default;
 
 std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::path& path) {
-  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return std::unexpected(DatError::path_error(path.native(), IoError::from_errno(errno)));
+  auto file = FileSource::open(path);
+  if (!file) {
+    return std::unexpected(DatError::path_error(path_bytes(path), std::move(file).error()));
   }
-  if (::lseek(fd.get(), static_cast<off_t>(DatHeader::kOffset), SEEK_SET) < 0) {
-    return std::unexpected(DatError::io(IoError::from_errno(errno)));
+  // The header is read from where the file's position lands.
+  if (auto r = file->seek_to(DatHeader::kOffset); !r) {
+    return std::unexpected(DatError::io(std::move(r).error()));
   }
-  const off_t start = ::lseek(fd.get(), 0, SEEK_CUR);
-  if (start < 0) {
-    return std::unexpected(DatError::bin_read(ParseError::read_failed(IoError::from_errno(errno))));
+  auto start = file->position();
+  if (!start) {
+    return std::unexpected(DatError::bin_read(ParseError::read_failed(std::move(start).error())));
   }
-  auto header = read_header(fd.get(), start);
-  if (!header) return std::unexpected(DatError::bin_read(std::move(header).error()));
+  return open_at(std::make_unique<FileSource>(std::move(*file)), *start);
+}
 
+std::expected<DatDatabase, DatError> DatDatabase::open_memory(std::span<const std::uint8_t> bytes) {
+  return open_source(std::make_unique<MemorySource>(bytes));
+}
+
+std::expected<DatDatabase, DatError> DatDatabase::open_source(std::unique_ptr<ByteSource> source) {
+  return open_at(std::move(source), DatHeader::kOffset);
+}
+
+std::expected<DatDatabase, DatError> DatDatabase::open_at(std::unique_ptr<ByteSource> source,
+                                                          std::uint64_t header_start) {
+  auto header = read_header(*source, header_start);
+  if (!header) return std::unexpected(DatError::bin_read(std::move(header).error()));
   // The length bounds what any chain can deliver.
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) {
-    return std::unexpected(DatError::io(IoError::from_errno(errno)));
-  }
+  auto length = source->length();
+  if (!length) return std::unexpected(DatError::io(std::move(length).error()));
   // The block size only matters once there is a directory to read.
   if (header->root_offset != 0 && header->block_size <= 4) {
     return std::unexpected(block_size_error(header->block_size));
   }
 
-  DatDatabase archive(fd.release(), static_cast<std::uint64_t>(status.st_size), *header);
-  Walk walk;
+  DatDatabase archive(std::move(source), *length, *header);
+  Walk walk(archive);
   OSTREVANE_TRY_VOID(archive.read_node(walk, archive.header_.root_offset));
   OSTREVANE_TRY(archive.entries_, std::move(walk).index());
   return archive;
@@ -416,34 +404,7 @@ std::expected<void, DatError> DatDatabase::check_chain_size(std::uint64_t size) 
   if (header_.block_size <= 4) return std::unexpected(block_size_error(header_.block_size));
   // Distinct blocks cannot hold more than the file; only a chain that revisits its blocks could
   // deliver more, so such a size ends as the short read it would become.
-  if (size > file_length_) return std::unexpected(DatError::io(IoError::unexpected_eof()));
-  return {};
-}
-
-std::expected<void, DatError> DatDatabase::read_chain(std::uint32_t offset,
-                                                      std::span<std::uint8_t> out) const {
-  const std::uint32_t payload = header_.block_size - 4;
-  std::size_t remaining = out.size();
-  std::uint8_t* write = out.data();
-  std::uint32_t block = offset;
-  while (remaining > 0) {
-    std::uint8_t pointer[4];
-    if (auto r = read_exact_at(fd_, pointer, sizeof pointer, block); !r) {
-      return std::unexpected(DatError::io(std::move(r).error()));
-    }
-    std::uint32_t next = 0;
-    std::memcpy(&next, pointer, sizeof next);
-    // The payload offset is 32-bit, as every offset of the archive.
-    const std::uint32_t data_offset = block + 4;
-    // The last block delivers everything still missing in one run, whatever its size.
-    const std::size_t n = next == 0 ? remaining : std::min<std::size_t>(payload, remaining);
-    if (auto r = read_exact_at(fd_, write, n, data_offset); !r) {
-      return std::unexpected(DatError::io(std::move(r).error()));
-    }
-    remaining -= n;
-    write += n;
-    block = next;
-  }
+  if (size > length_) return std::unexpected(DatError::io(IoError::unexpected_eof()));
   return {};
 }
 
@@ -452,7 +413,9 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(
   if (size == 0) return std::vector<std::uint8_t>{};
   OSTREVANE_TRY_VOID(check_chain_size(size));
   std::vector<std::uint8_t> out(size);
-  OSTREVANE_TRY_VOID(read_chain(offset, out));
+  ChainReader reader(*source_, header_.block_size, length_);
+  if (auto r = reader.read(offset, out); !r)
+    return std::unexpected(DatError::io(std::move(r).error()));
   return out;
 }
 

@@ -1,13 +1,15 @@
-// One opened archive: its header, an index of its directory, and positioned reads of file data.
+// One opened archive: its header, an index of its directory, and reads of file data.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "dat/byte_source.h"
 #include "dat/error.h"
 #include "dat/field_reader.h"
 #include "dat/trivial_array.h"
@@ -53,14 +55,32 @@ struct DatFileEntry {
   friend bool operator==(const DatFileEntry&, const DatFileEntry&) = default;
 };
 
+// One opened archive. Every read goes through its ByteSource: a file it owns, bytes in memory,
+// or any other source given to it.
+//
+// Threads: the const operations (header, find, entries, read_file_data, get_file) may be called
+// from several threads at once on one database. Reads keep all their state on the calling
+// thread, the index never changes after opening, and the sources read with positioned reads
+// only. Moving or destroying the database while another thread uses it is not allowed.
 class DatDatabase {
  public:
   // Opens the archive at `path` (used exactly as passed), reads the header and the whole
-  // directory into the index. Fails with PathError when the file cannot be opened, BinRead when
-  // the header or a directory entry is cut short, Io when a directory block cannot be read, and
-  // Corruption for a block size of 4 or less and for a directory that reaches a node twice, runs
-  // deeper than any real tree or holds more nodes than the archive has room for.
+  // directory into the index. Fails with PathError when the file cannot be opened, Io when its
+  // position cannot be moved to the header, BinRead when the header or a directory entry is cut
+  // short, Io when a directory block cannot be read, and Corruption for a block size of 4 or
+  // less and for a directory that reaches a node twice, runs deeper than any real tree or holds
+  // more nodes than the archive has room for.
   static std::expected<DatDatabase, DatError> open(const std::filesystem::path& path);
+
+  // Opens an archive held in memory, with the same results and errors as opening a file holding
+  // those bytes (there is no file to open or position). The bytes are borrowed: they must stay
+  // unchanged and outlive the database.
+  static std::expected<DatDatabase, DatError> open_memory(std::span<const std::uint8_t> bytes);
+
+  // Opens an archive read from `source` (not null), which the database keeps: the header is read
+  // at byte 320, then the length and the directory, with the errors of open once the file is
+  // open and positioned.
+  static std::expected<DatDatabase, DatError> open_source(std::unique_ptr<ByteSource> source);
 
   DatDatabase(DatDatabase&& other) noexcept;
   DatDatabase& operator=(DatDatabase&& other) noexcept;
@@ -77,27 +97,32 @@ class DatDatabase {
   std::span<const DatFileEntry> entries() const noexcept { return entries_.span(); }
 
   // Gathers `size` bytes from the block chain starting at `offset`. Io on a short or failed read;
-  // a size beyond the file's length is refused as a short read before anything is read or
-  // allocated. Corruption when the block size leaves no room for data.
+  // a size beyond the archive's length is refused as a short read before anything is read or
+  // allocated. Corruption when the block size leaves no room for data. The chain is read with as
+  // few reads as its layout allows (ChainReader), with the bytes and errors of reading it block
+  // by block.
   std::expected<std::vector<std::uint8_t>, DatError> read_file_data(std::uint32_t offset,
                                                                     std::uint32_t size) const;
-  // The bytes of file `id`, decompressed when its entry is flagged. NotFound or Io.
+  // The bytes of file `id`, decompressed when its entry is flagged. NotFound or Io. Nothing is
+  // cached: every call reads the archive again.
   std::expected<std::vector<std::uint8_t>, DatError> get_file(std::uint32_t id) const;
 
  private:
-  DatDatabase(int fd, std::uint64_t file_length, DatHeader header);
+  DatDatabase(std::unique_ptr<ByteSource> source, std::uint64_t length, DatHeader header);
+
+  // Reads the header at `header_start`, then the length and the directory.
+  static std::expected<DatDatabase, DatError> open_at(std::unique_ptr<ByteSource> source,
+                                                      std::uint64_t header_start);
 
   // The state of the directory walk of open.
   struct Walk;
   std::expected<void, DatError> read_node(Walk& walk, std::uint32_t node_offset) const;
   // Checks that `size` bytes can be gathered at all: a block with room for data, and no more
-  // bytes than the file holds.
+  // bytes than the archive holds.
   std::expected<void, DatError> check_chain_size(std::uint64_t size) const;
-  // Gathers out.size() bytes from the chain at `offset`, after check_chain_size.
-  std::expected<void, DatError> read_chain(std::uint32_t offset, std::span<std::uint8_t> out) const;
 
-  int fd_ = -1;
-  std::uint64_t file_length_ = 0;
+  std::unique_ptr<ByteSource> source_;
+  std::uint64_t length_ = 0;
   DatHeader header_;
   TrivialArray<DatFileEntry> entries_;  // sorted by id, one entry per id
 };

@@ -30,8 +30,13 @@ IoError IoError::from_message(std::string message) {
 std::string IoError::text() const {
   if (os_code_ == 0) return message_;
   char buffer[256];
+#ifdef _WIN32
+  strerror_s(buffer, sizeof buffer, os_code_);
+  const char* description = buffer;
+#else
   // GNU strerror_r returns a pointer to the description, which may not be `buffer`.
   const char* description = strerror_r(os_code_, buffer, sizeof buffer);
+#endif
   return std::string(description) + " (os error " + std::to_string(os_code_) + ")";
 }
 

@@ -1,16 +1,23 @@
 #include "dat/dat_database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "byte_sources.h"
 #include "dat/strings.h"
 #include "test_support.h"
 #include "write/archive_writer.h"
@@ -54,7 +61,12 @@ DirectoryNode leaf(std::vector<DatFileEntry> entries) {
 
 class DatDatabaseTest : public ::testing::Test {
  protected:
-  std::expected<DatDatabase, DatError> open_bytes(const Bytes& bytes) {
+  // Opens `bytes` from memory; the fixture keeps them for as long as the test runs.
+  std::expected<DatDatabase, DatError> open_bytes(Bytes bytes) {
+    return DatDatabase::open_memory(kept_.emplace_back(std::move(bytes)));
+  }
+  // Opens `bytes` from a file holding them.
+  std::expected<DatDatabase, DatError> open_file(const Bytes& bytes) {
     return DatDatabase::open(dir_.write("archive-" + std::to_string(count_++) + ".dat", bytes));
   }
 
@@ -67,6 +79,7 @@ class DatDatabaseTest : public ::testing::Test {
 
   testing::TempDir dir_;
   int count_ = 0;
+  std::list<Bytes> kept_;
 };
 
 // The single frame of a failed opening's BinRead error.
@@ -122,10 +135,11 @@ TEST_F(DatDatabaseTest, HeaderCutShortNamesTheFirstIncompleteField) {
     const std::size_t at = length < 320 ? 0 : length - 320;
     const std::size_t index = at < 60 ? at / 4 : at < 76 ? 15 : 16;
     const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
-    expect_bin_read_frame(
-        open_bytes(cut), index == 15 ? "not enough bytes in reader" : "failed to fill whole buffer",
-        std::string("While parsing field '") + fields[index].name + "' in DatHeader",
-        fields[index].line);
+    const char* root = index == 15 ? "not enough bytes in reader" : "failed to fill whole buffer";
+    const std::string frame =
+        std::string("While parsing field '") + fields[index].name + "' in DatHeader";
+    expect_bin_read_frame(open_file(cut), root, frame, fields[index].line);
+    expect_bin_read_frame(open_bytes(cut), root, frame, fields[index].line);
   }
 }
 
@@ -640,6 +654,201 @@ TEST_F(DatDatabaseTest, MovedArchiveKeepsItsFileAndIndex) {
   DatDatabase moved = std::move(*opened);
   DatDatabase assigned = std::move(moved);
   EXPECT_EQ(assigned.get_file(0x13000000).value(), files[0].bytes);
+}
+
+// What an opened archive gives: the error, or the header and every entry's fetch.
+std::string describe(const std::expected<DatDatabase, DatError>& archive) {
+  if (!archive) return archive.error().display();
+  std::string text = "block size " + std::to_string(archive->header().block_size) + "\n";
+  for (const DatFileEntry& entry : archive->entries()) {
+    auto bytes = archive->get_file(entry.id);
+    text += hex_upper(entry.id, 8) + ": ";
+    if (!bytes) {
+      text += bytes.error().display() + "\n";
+      continue;
+    }
+    std::uint64_t sum = 0;
+    for (std::uint8_t b : *bytes) sum = sum * 31 + b;
+    text += std::to_string(bytes->size()) + " bytes, sum " + std::to_string(sum) + "\n";
+  }
+  return text;
+}
+
+std::vector<write::ArchiveFile> some_files(std::uint32_t count) {
+  std::vector<write::ArchiveFile> files;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    write::ArchiveFile file;
+    file.id = 0x02000000u + i * 31u;
+    file.bytes = pattern((i * 53) % 700, static_cast<std::uint8_t>(i));
+    file.compress = i % 4 == 0;
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+TEST_F(DatDatabaseTest, FileAndMemoryOpenAlike) {
+  // Every cut of an archive with a two-level directory, from inside the header to past its
+  // last node: the same error, or the same entries and fetches, from a file and from memory.
+  const Bytes full = write::write_archive(some_files(150), 64).bytes;
+  for (std::size_t length = 300; length <= full.size(); length += length < 500 ? 7 : 211) {
+    SCOPED_TRACE(length);
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(describe(open_bytes(cut)), describe(open_file(cut)));
+  }
+  const std::string whole = describe(open_bytes(full));
+  EXPECT_EQ(whole, describe(open_file(full)));
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 151);
+}
+
+TEST_F(DatDatabaseTest, FileWhosePositionCannotMoveFailsWithIo) {
+  // A pipe opens, but has no position to move to the header.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  auto archive = DatDatabase::open("/proc/self/fd/" + std::to_string(ends[0]));
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_FALSE(archive.has_value());
+  EXPECT_EQ(archive.error().kind(), DatError::Kind::Io);
+  EXPECT_EQ(archive.error().display(), "IO error: Illegal seek (os error 29)");
+}
+
+TEST_F(DatDatabaseTest, ThreadsReadOneArchiveAtOnce) {
+  std::vector<write::ArchiveFile> files = some_files(2000);
+  files[7].bytes = pattern(40000, 1);  // a chain of many blocks
+  const Bytes bytes = write::write_archive(files, 256).bytes;
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "file" : "memory");
+    auto archive = from_file ? open_file(bytes) : open_bytes(bytes);
+    ASSERT_TRUE(archive.has_value()) << archive.error().display();
+    std::vector<Bytes> expected;
+    for (const DatFileEntry& entry : archive->entries()) {
+      expected.push_back(archive->get_file(entry.id).value());
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        const std::size_t n = expected.size();
+        for (std::size_t k = 0; k < 3 * n; ++k) {
+          // Each thread in its own order.
+          const std::size_t i = (k * (2 * t + 1) + static_cast<std::size_t>(t) * 97) % n;
+          const DatFileEntry* entry = archive->find(archive->entries()[i].id);
+          auto data = archive->get_file(entry->id);
+          if (!data || *data != expected[i]) ++mismatches;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+  }
+}
+
+// Opens `bytes` through a counting source, which stays readable through the returned pointer.
+std::pair<std::expected<DatDatabase, DatError>, test::CountingSource*> open_counted(
+    std::span<const std::uint8_t> bytes) {
+  auto counting = std::make_unique<test::CountingSource>(std::make_shared<MemorySource>(bytes));
+  test::CountingSource* counter = counting.get();
+  return {DatDatabase::open_source(std::move(counting)), counter};
+}
+
+TEST_F(DatDatabaseTest, OpeningReadsEachDirectoryNodeOnce) {
+  // One read for the header, then one per node: a node's blocks follow one another, whether
+  // they are 7 blocks of 256 bytes or 29 of 64.
+  for (std::uint32_t block_size : {256u, 64u}) {
+    SCOPED_TRACE(block_size);
+    const write::WrittenArchive written = write::write_archive(some_files(5000), block_size);
+    ASSERT_GT(written.node_offsets.size(), 80u);
+    auto [archive, counter] = open_counted(written.bytes);
+    ASSERT_TRUE(archive.has_value()) << archive.error().display();
+    EXPECT_EQ(archive->entries().size(), 5000u);
+    EXPECT_EQ(counter->reads(), 1 + written.node_offsets.size());
+  }
+}
+
+// A directory over `entries` (sorted by id) for archives of odd layouts: up to 62 children a
+// node, the entries spread between them.
+std::uint32_t append_directory(ArchiveImage& image, std::span<const DatFileEntry> entries) {
+  DirectoryNode node;
+  if (entries.size() <= write::kNodeEntrySlots) {
+    node.entries.assign(entries.begin(), entries.end());
+  } else {
+    const std::size_t children = std::min<std::size_t>(62, (entries.size() + 62) / 62);
+    const std::size_t below = entries.size() - (children - 1);
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < children; ++c) {
+      const std::size_t count = below / children + (c < below % children ? 1 : 0);
+      node.branches[c] = append_directory(image, entries.subspan(at, count));
+      at += count;
+      if (c + 1 < children) node.entries.push_back(entries[at++]);
+    }
+  }
+  node.entry_count = static_cast<std::uint32_t>(node.entries.size());
+  return image.append_node(node);
+}
+
+TEST_F(DatDatabaseTest, EntriesOnOneSelfLoopingBlockCostOneReadEach) {
+  // The ring's 338 cell entries all on one 5-byte block that points at itself, each asking for
+  // 64 KiB, in an archive of 64 KiB. Block by block: two reads per byte, 44 million reads.
+  constexpr std::uint32_t kLength = 64 << 10;
+  ArchiveImage image(5);
+  const std::uint8_t payload = 0x5A;
+  const std::uint32_t loop = image.append_block(0, std::span(&payload, 1));
+  image.patch_u32(loop, loop);
+  std::vector<DatFileEntry> entries;
+  for (std::uint32_t x = 0xA3; x <= 0xAF; ++x) {
+    for (std::uint32_t y = 0xAE; y <= 0xBA; ++y) {
+      entries.push_back(make_entry((x << 24) | (y << 16) | 0xFFFE, loop, kLength));
+      entries.push_back(make_entry((x << 24) | (y << 16) | 0xFFFF, loop, kLength));
+    }
+  }
+  image.header().root_offset = append_directory(image, entries);
+  Bytes bytes = image.finish();
+  ASSERT_LE(bytes.size(), kLength);
+  bytes.resize(kLength);
+
+  auto [archive, counter] = open_counted(bytes);
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  const std::uint64_t opening = counter->reads();
+  EXPECT_LE(opening, 1u + 7u);  // the header and each of the (at most 7) nodes
+  for (const DatFileEntry& entry : entries) {
+    auto data = archive->get_file(entry.id);
+    ASSERT_TRUE(data.has_value()) << data.error().display();
+    ASSERT_EQ(*data, Bytes(kLength, payload));
+  }
+  EXPECT_EQ(counter->reads() - opening, entries.size());
+}
+
+TEST_F(DatDatabaseTest, IdsAcrossALoopOfScatteredBlocksCostAboutTheLoop) {
+  // 300 ids starting at different blocks of one loop of 2000 scattered 5-byte blocks, each
+  // asking for about 8 KB (four laps). Block by block each fetch is 16,000 reads; here each
+  // costs a few reads and a few times the loop's bytes, and gives the plain walk's bytes.
+  constexpr std::uint32_t kBlocks = 2000;
+  ArchiveImage image(5);
+  std::vector<std::uint32_t> order(kBlocks);
+  for (std::uint32_t k = 0; k < kBlocks; ++k) {
+    const std::uint8_t payload = static_cast<std::uint8_t>(k * 7);
+    order[k] = image.append_block(0, std::span(&payload, 1));
+  }
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  for (std::uint32_t k = 0; k < kBlocks; ++k) image.patch_u32(order[k], order[(k + 1) % kBlocks]);
+  std::vector<DatFileEntry> entries;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    entries.push_back(make_entry(0x0A000000 + i, order[(i * 613) % kBlocks], 8000 + i));
+  }
+  image.header().root_offset = append_directory(image, entries);
+  const Bytes bytes = image.finish();
+
+  auto [archive, counter] = open_counted(bytes);
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  const MemorySource plain_source(bytes);
+  for (const DatFileEntry& entry : entries) {
+    counter->reset();
+    auto data = archive->get_file(entry.id);
+    ASSERT_TRUE(data.has_value()) << data.error().display();
+    ASSERT_EQ(*data, test::plain_chain_read(plain_source, 5, entry.offset, entry.size).value());
+    EXPECT_LE(counter->reads(), 16u);
+    EXPECT_LE(counter->bytes(), 4u * 5 * kBlocks + (16u << 10));
+  }
 }
 
 }  // namespace

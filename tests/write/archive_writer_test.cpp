@@ -110,11 +110,10 @@ struct TreeCheck {
 };
 
 TEST(ArchiveWriter, DirectoryIsABalancedTreeInIdOrder) {
-  testing::TempDir dir;
   for (std::uint32_t count : {0u, 1u, 61u, 62u, 123u, 3844u, 5000u}) {
     SCOPED_TRACE(count);
     const WrittenArchive written = write_archive(numbered_files(count, 3), 256);
-    auto archive = dat::DatDatabase::open(dir.write("tree.dat", written.bytes));
+    auto archive = dat::DatDatabase::open_memory(written.bytes);
     ASSERT_TRUE(archive.has_value()) << archive.error().display();
     ASSERT_EQ(archive->entries().size(), count);
     if (count == 0) {
@@ -144,8 +143,7 @@ TEST(ArchiveWriter, OutputIsDeterministicAndKeepsTheLastFileOfAnId) {
   const WrittenArchive first = write_archive(files, 512);
   EXPECT_EQ(write_archive(files, 512).bytes, first.bytes);
 
-  testing::TempDir dir;
-  auto archive = dat::DatDatabase::open(dir.write("dup.dat", first.bytes));
+  auto archive = dat::DatDatabase::open_memory(first.bytes);
   ASSERT_TRUE(archive.has_value()) << archive.error().display();
   EXPECT_EQ(archive->entries().size(), 200u);
   EXPECT_EQ(archive->get_file(again.id).value(), again.bytes);
@@ -156,8 +154,7 @@ TEST(ArchiveWriter, WritesAWholeWorldOfCells) {
   // About as many entries as a full world's cell archive.
   const std::vector<ArchiveFile> files = numbered_files(130000, 0x8000);
   const WrittenArchive written = write_archive(files, 1024);
-  testing::TempDir dir;
-  auto archive = dat::DatDatabase::open(dir.write("cells.dat", written.bytes));
+  auto archive = dat::DatDatabase::open_memory(written.bytes);
   ASSERT_TRUE(archive.has_value()) << archive.error().display();
   ASSERT_EQ(archive->entries().size(), files.size());
   for (std::size_t i : {0u, 1u, 64999u, 129999u}) {

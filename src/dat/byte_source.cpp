@@ -1,0 +1,63 @@
+#include "dat/byte_source.h"
+
+#include <cstring>
+#include <utility>
+
+namespace ostrevane::dat {
+
+std::expected<void, IoError> MemorySource::read_exact_at(std::uint64_t offset,
+                                                         std::span<std::uint8_t> out) const {
+  if (offset > bytes_.size() || out.size() > bytes_.size() - offset) {
+    return std::unexpected(IoError::unexpected_eof());
+  }
+  if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  return {};
+}
+
+std::expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
+  auto file = platform::open_read_only(path);
+  if (!file) return std::unexpected(std::move(file).error());
+  return FileSource(*file);
+}
+
+FileSource::FileSource(FileSource&& other) noexcept
+    : file_(other.file_), open_(std::exchange(other.open_, false)) {}
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept {
+  if (this != &other) {
+    if (open_) platform::close_file(file_);
+    file_ = other.file_;
+    open_ = std::exchange(other.open_, false);
+  }
+  return *this;
+}
+
+FileSource::~FileSource() {
+  if (open_) platform::close_file(file_);
+}
+
+std::expected<void, IoError> FileSource::seek_to(std::uint64_t offset) {
+  return platform::seek_to(file_, offset);
+}
+
+std::expected<std::uint64_t, IoError> FileSource::position() const {
+  return platform::current_position(file_);
+}
+
+std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
+                                                       std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    auto n = platform::read_some_at(file_, offset + done, out.subspan(done));
+    if (!n) return std::unexpected(std::move(n).error());
+    if (*n == 0) return std::unexpected(IoError::unexpected_eof());
+    done += *n;
+  }
+  return {};
+}
+
+std::expected<std::uint64_t, IoError> FileSource::length() const {
+  return platform::file_length(file_);
+}
+
+}  // namespace ostrevane::dat

@@ -1,0 +1,74 @@
+// Where an archive's bytes come from: every read the archive layer makes goes through a
+// ByteSource, as a positioned read of exactly n bytes at an absolute offset. Two sources: an open
+// file (FileSource) and bytes in memory (MemorySource). Nothing here prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+
+#include "dat/error.h"
+#include "dat/platform_file.h"
+
+namespace ostrevane::dat {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Fills `out` with the bytes at `offset` and on: the whole of `out` or an error. The end of the
+  // data before `out` is full fails with the short-read error "failed to fill whole buffer"
+  // (IoError::unexpected_eof); any other failure is the system's error. Reads of a source never
+  // change what a later read returns, and may be made from several threads at once.
+  virtual std::expected<void, IoError> read_exact_at(std::uint64_t offset,
+                                                     std::span<std::uint8_t> out) const = 0;
+
+  // The number of bytes the source holds.
+  virtual std::expected<std::uint64_t, IoError> length() const = 0;
+};
+
+// Bytes in memory, borrowed: they must outlive the source and stay unchanged.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+
+  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
+                                             std::span<std::uint8_t> out) const override;
+  std::expected<std::uint64_t, IoError> length() const override { return bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// A file opened read-only; the one owner of its handle, closed when the source is destroyed.
+class FileSource final : public ByteSource {
+ public:
+  // Opens `path`, exactly as passed. The operating-system error when it cannot be opened.
+  static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
+
+  FileSource(FileSource&& other) noexcept;
+  FileSource& operator=(FileSource&& other) noexcept;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override;
+
+  // Moves the file position to `offset` and reports where it landed: the start of the header,
+  // which is then read with positioned reads from there.
+  std::expected<void, IoError> seek_to(std::uint64_t offset);
+  std::expected<std::uint64_t, IoError> position() const;
+
+  // Partial reads are continued at the following offset; no read uses or moves the position.
+  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
+                                             std::span<std::uint8_t> out) const override;
+  std::expected<std::uint64_t, IoError> length() const override;
+
+ private:
+  explicit FileSource(platform::FileHandle file) noexcept : file_(file), open_(true) {}
+
+  platform::FileHandle file_{};
+  bool open_ = false;
+};
+
+}  // namespace ostrevane::dat
