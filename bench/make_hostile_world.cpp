@@ -138,7 +138,7 @@ World shared_scenes(int scale, int objects) {
   for (int i = 0; i < objects; ++i) {
     formats::ObjectDesc o = object(kGfxBase);
     o.displace_x = o.displace_y = 12.0f;
-    o.frequency = 0.9f;
+    o.frequency = 0.25f;
     list.push_back(o);
   }
   std::vector<write::ArchiveFile> portal = {{kSceneBase, scene_bytes(kSceneBase, list)},
@@ -234,30 +234,6 @@ World wide_row(int scale) {
           write::write_archive(ring_terrain(4 * 9 + 4)).bytes};
 }
 
-// A directory of `entries`, stored with the image's block size; entries must be in id order.
-std::uint32_t directory(write::ArchiveImage& image, const std::vector<dat::DatFileEntry>& entries) {
-  // Leaves of up to 61 entries under one root whose own entries separate them.
-  std::vector<std::uint32_t> children;
-  std::vector<dat::DatFileEntry> separators;
-  std::size_t i = 0;
-  while (i < entries.size()) {
-    write::DirectoryNode leaf;
-    const std::size_t n = std::min<std::size_t>(61, entries.size() - i);
-    leaf.entries.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
-                        entries.begin() + static_cast<std::ptrdiff_t>(i + n));
-    leaf.entry_count = static_cast<std::uint32_t>(n);
-    i += n;
-    children.push_back(image.append_node(leaf));
-    if (i < entries.size()) separators.push_back(entries[i++]);
-  }
-  if (children.size() == 1) return children.front();
-  write::DirectoryNode root;
-  for (std::size_t c = 0; c < children.size(); ++c) root.branches[c] = children[c];
-  root.entries = separators;
-  root.entry_count = static_cast<std::uint32_t>(separators.size());
-  return image.append_node(root);
-}
-
 // Every cell entry of the ring on one block of one payload byte that points at itself.
 World looping_cell(int scale) {
   write::ArchiveImage image(5);
@@ -274,7 +250,7 @@ World looping_cell(int scale) {
       entries.push_back(entry);
     }
   }
-  image.header().root_offset = directory(image, entries);
+  image.header().root_offset = image.append_directory(entries);
   // Padding, so that the sizes fit in the file as the reader demands.
   while (image.next_offset() < size + 4096) image.append_block(0, std::vector<std::uint8_t>(4096));
   World world = with_ring({{kGfxBase, gfx_bytes(kGfxBase, bush())},
@@ -309,7 +285,7 @@ World looping_scenes(int scale) {
   }
   dat::DatFileEntry region = image.append_file(kRegionId, region_bytes(scene_ids));
   entries.push_back(region);
-  image.header().root_offset = directory(image, entries);
+  image.header().root_offset = image.append_directory(entries);
   while (image.next_offset() < 40000u + static_cast<std::uint32_t>(ids) + 4096) {
     image.append_block(0, std::vector<std::uint8_t>(4096));
   }

@@ -8,9 +8,11 @@ LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placem
   LandblockLines lines;
   lines.id = id;
   lines.count = static_cast<std::uint32_t>(placements.size());
-  // Formatted once into a scratch buffer sized for the longest lines, then moved into one of
-  // exactly its size: both runs' lines stay in memory until they are written.
-  std::string scratch;
+  // Formatted into a scratch buffer with room for the longest lines, kept by the thread from one
+  // landblock to the next, then copied into one of exactly its size: both runs' lines stay in
+  // memory until they are written.
+  thread_local std::string scratch;
+  scratch.clear();
   scratch.reserve(placements.size() * kMaxPlacementLineLength);
   for (const scenery::Placement& placement : placements) {
     append_placement_line(scratch, placement);

@@ -148,6 +148,11 @@ dat::DatFileEntry ArchiveImage::append_file(std::uint32_t id, std::span<const st
   return entry;
 }
 
+std::uint32_t ArchiveImage::append_directory(std::span<const dat::DatFileEntry> entries) {
+  std::vector<std::uint32_t> order;
+  return entries.empty() ? 0 : write_subtree(*this, entries, order);
+}
+
 void ArchiveImage::patch_u32(std::uint32_t offset, std::uint32_t value) {
   store_u32(bytes_, offset, value);
 }

@@ -61,6 +61,9 @@ class ArchiveImage {
   std::uint32_t append_chain(std::span<const std::uint8_t> data);
   // A node as a chain; returns its offset.
   std::uint32_t append_node(const DirectoryNode& node);
+  // A well-formed directory of `entries` (sorted by id, each id once), as write_archive lays
+  // it out: returns the root node's offset, or 0 for no entries.
+  std::uint32_t append_directory(std::span<const dat::DatFileEntry> entries);
   // A file's bytes as a chain (compressed first when asked) and the entry that describes it;
   // empty stored bytes take no block and get offset 0.
   dat::DatFileEntry append_file(std::uint32_t id, std::span<const std::uint8_t> bytes,

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace ostrevane::bake {
 namespace {
@@ -35,6 +39,35 @@ TEST(PlacementLine, FloatsHaveSixDecimalsRoundedFromTheExactValue) {
       {-std::numeric_limits<float>::infinity(), "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_float(c.value), c.text) << c.value;
+}
+
+// The digits against the C++ library's own fixed conversion of the value widened to double, for
+// random bit patterns of every exponent, the values around ties, and the largest of each
+// exponent.
+TEST(PlacementLine, FloatsMatchTheLibrarysFixedConversion) {
+  const auto library = [](float value) {
+    if (value == 0.0f) value = 0.0f;
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                      std::chars_format::fixed, 6);
+    return std::string(digits, result.ptr);
+  };
+  std::mt19937 random(20261212);
+  std::vector<float> values;
+  for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<float>(std::uint32_t(random())));
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (std::uint32_t mantissa : {0u, 1u, 0x400000u, 0x7FFFFFu, 0x12345u}) {
+      values.push_back(std::bit_cast<float>(exponent << 23 | mantissa));
+    }
+  }
+  // Exact halves of a millionth: k / 2^7 is a tie at six decimals when k is odd.
+  for (int k = -3000; k <= 3000; ++k) values.push_back(static_cast<float>(k) / 128.0f);
+  for (const float value : values) {
+    for (const float signed_value : {value, -value}) {
+      if (std::isnan(signed_value) || std::isinf(signed_value)) continue;
+      ASSERT_EQ(json_float(signed_value), library(signed_value)) << std::hexfloat << signed_value;
+    }
+  }
 }
 
 TEST(PlacementLine, WritesTwelveMembersInOrder) {
