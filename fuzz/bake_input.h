@@ -6,7 +6,12 @@
 //   u32 n, then n bytes of the landblock's terrain record
 //   u32 n, then n bytes of its landblock info (buildings)
 //   then any number of (u32 file id, u32 n, n bytes): graphics objects (0x01...), setup models
-//   (0x02...) and scenes (any other id)
+//   (0x02...) and scenes (any other id); an n with its top bit set stands for no bytes of its
+//   own: the entry names the stored bytes of the file given (n & 0x7FFFFFFF) files before it,
+//   counted modulo those given so far, as many ids of a real archive may
+//
+// The bake reads these through archives written in memory: the region and the files in the
+// portal archive, the terrain (0xXXYYFFFF) and the info (0xXXYYFFFE) in the cell archive.
 //
 // All values little-endian. A length beyond the bytes left takes what is left; missing parts are
 // empty.
@@ -14,7 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,7 +31,12 @@ struct BakeInput {
   std::span<const std::uint8_t> region;
   std::span<const std::uint8_t> terrain;
   std::span<const std::uint8_t> info;
-  std::map<std::uint32_t, std::span<const std::uint8_t>> files;  // a later id replaces
+  struct File {
+    std::uint32_t id = 0;
+    std::span<const std::uint8_t> bytes;
+    std::optional<std::uint32_t> shares_bytes_of;  // the id whose stored bytes it names
+  };
+  std::vector<File> files;  // in the order given; of several with one id, the last is kept
 };
 
 class InputSplitter {
@@ -41,8 +51,8 @@ class InputSplitter {
     bytes_ = bytes_.subspan(n);
     return value;
   }
-  std::span<const std::uint8_t> take_part() {
-    const std::uint32_t length = take<std::uint32_t>();
+  std::span<const std::uint8_t> take_part() { return take_bytes(take<std::uint32_t>()); }
+  std::span<const std::uint8_t> take_bytes(std::uint32_t length) {
     const std::size_t n = std::min<std::size_t>(length, bytes_.size());
     const auto part = bytes_.first(n);
     bytes_ = bytes_.subspan(n);
@@ -63,8 +73,16 @@ inline BakeInput split_bake_input(std::span<const std::uint8_t> bytes) {
   input.terrain = in.take_part();
   input.info = in.take_part();
   while (!in.empty()) {
-    const auto id = in.take<std::uint32_t>();
-    input.files[id] = in.take_part();
+    BakeInput::File file;
+    file.id = in.take<std::uint32_t>();
+    const auto length = in.take<std::uint32_t>();
+    if ((length & 0x80000000u) != 0 && !input.files.empty()) {
+      const std::size_t back = (length & 0x7FFFFFFFu) % input.files.size();
+      file.shares_bytes_of = input.files[input.files.size() - 1 - back].id;
+    } else {
+      file.bytes = in.take_bytes(length & 0x7FFFFFFFu);
+    }
+    input.files.push_back(file);
   }
   return input;
 }
@@ -83,6 +101,11 @@ class BakeInputWriter {
   void file(std::uint32_t id, std::span<const std::uint8_t> bytes) {
     put(id);
     part(bytes);
+  }
+  // A file naming the stored bytes of the one given `back` files before it (0: the last).
+  void shared_file(std::uint32_t id, std::uint32_t back) {
+    put(id);
+    put(0x80000000u | back);
   }
   const std::vector<std::uint8_t>& bytes() const noexcept { return bytes_; }
 

@@ -287,6 +287,18 @@ int main(int argc, char** argv) {
     input.file(0x01000001, small.bush);
     corpus.add("bake", input.bytes());
   }
+  // Ids naming other entries' bytes: the region's scene and the bush each under a second id.
+  {
+    fuzz::BakeInputWriter input(0, 0xA9B4);
+    input.part(small.region);
+    input.part(small.terrain);
+    input.part({});
+    input.file(0x12000002, small.scene);
+    input.shared_file(0x12000001, 0);
+    input.file(0x01000002, small.bush);
+    input.shared_file(0x01000001, 0);
+    corpus.add("bake", input.bytes());
+  }
   int with_buildings = 0;
   for (const auto& [id, bytes] : cell) {
     if ((id & 0xFFFF) != 0xFFFE || with_buildings >= 3) continue;

@@ -8,7 +8,7 @@
 namespace ostrevane::bake {
 
 std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
-                                               std::uint16_t id) {
+                                               std::uint16_t id, bool use_slope_and_bilinear) {
   const std::uint32_t key = std::uint32_t{id} << 16;
   auto terrain = fetch_record<formats::CellLandblock>(inputs.cell, key | 0xFFFF);
   if (!terrain) {
@@ -40,7 +40,7 @@ std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCac
     return caches.meshes.lookup(inputs.portal, model);
   };
   return scenery::bake_landblock_impl(inputs.region, *terrain, key, scene_lookup, mesh_lookup,
-                                      footprints, false);
+                                      footprints, use_slope_and_bilinear);
 }
 
 }  // namespace ostrevane::bake

@@ -38,8 +38,10 @@ class BakeCaches {
 // The placements of landblock `id` (0xXXYY) in placement order. Never fails: a landblock whose
 // terrain record is missing or unreadable has none, one without a readable landblock info has
 // no building footprints, and a building whose model yields no mesh has no footprint. What
-// could not be read is logged in the caches' skip log.
+// could not be read is logged in the caches' skip log. The tools bake without the slope limits
+// and with the terrain triangles' heights; `use_slope_and_bilinear` selects the other mode.
 std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
-                                               std::uint16_t id);
+                                               std::uint16_t id,
+                                               bool use_slope_and_bilinear = false);
 
 }  // namespace ostrevane::bake

@@ -3,7 +3,14 @@
 #include <cstdio>  // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__) && defined(__x86_64__)
+// A C header: clang's C++ does not know C's _Bool, which it declares with.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define OSTREVANE_GLIBC_X86_64 1
 #endif
 
