@@ -4,15 +4,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "area/manifest.h"
+#include "area/placement_digest.h"
+#include "bake/landblock_lines.h"
+#include "bake/placement_line.h"
 #include "dat/dat_database.h"
 #include "demo_world/demo_world.h"
+#include "digest/sha256.h"
 #include "formats/landblock_info.h"
 #include "formats/region.h"
 #include "formats/scene.h"
@@ -41,6 +48,9 @@ class Corpus {
  public:
   explicit Corpus(fs::path root) : root_(std::move(root)) {}
 
+  void add(const std::string& target, std::string_view text) {
+    add(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
   void add(const std::string& target, std::span<const std::uint8_t> bytes) {
     const fs::path dir = root_ / target;
     fs::create_directories(dir);
@@ -239,6 +249,57 @@ Bytes demo_bake_input(std::uint8_t options, std::uint16_t landblock,
   return input.bytes();
 }
 
+// Placements with every kind of value a line can hold: ordinary ones, zeros of both signs, the
+// largest and smallest floats, NaN and the infinities, the largest integers.
+std::vector<ostrevane::scenery::Placement> seed_placements() {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::vector<ostrevane::scenery::Placement> placements;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    placements.push_back({0x01000022 + i, 20.428402f + static_cast<float>(i), 100.679962f,
+                          251.578308f, 0.593008f, 0.0f, 0.0f, 0.805196f, 0.783399f, i, 5, i});
+  }
+  placements.push_back(
+      {0xFFFFFFFF, -0.0f, -1e-7f, std::numeric_limits<float>::max(),
+       -std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+       std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 0xFFFFFFFF, 8, 0xFFFFFFFF});
+  return placements;
+}
+
+// Placement lines alone and in pairs, the raw bytes of placements, and manifests of landblocks
+// whose files hold such lines.
+void add_diff_seeds(Corpus& corpus) {
+  namespace area = ostrevane::area;
+  namespace bake = ostrevane::bake;
+  const std::vector<ostrevane::scenery::Placement> placements = seed_placements();
+  std::vector<std::string> lines;
+  for (const auto& p : placements) lines.push_back(bake::placement_line(p));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    corpus.add("placement_line", lines[i]);
+    corpus.add("placement_line", lines[i] + "\n" + lines[(i + 1) % lines.size()]);
+    Bytes raw(sizeof placements[i]);
+    std::memcpy(raw.data(), &placements[i], raw.size());
+    corpus.add("placement_line", raw);
+  }
+
+  std::vector<area::ManifestRow> rows;
+  for (std::uint16_t n = 0; n < 6; ++n) {
+    const std::uint16_t id = static_cast<std::uint16_t>(0xA9B4 + n);
+    const auto some = std::span(placements).first(n % placements.size());
+    const bake::LandblockLines file = bake::landblock_lines(id, some);
+    rows.push_back({id, file.count, ostrevane::digest::to_hex(ostrevane::digest::sha256(file.text)),
+                    ostrevane::digest::to_hex(area::placement_bits_digest(some))});
+  }
+  corpus.add("manifest", area::format_manifest(area::make_manifest({}, "system")));
+  corpus.add("manifest", area::format_manifest(area::make_manifest(rows, "system")));
+  corpus.add("manifest", area::format_manifest(
+                             area::make_manifest({rows.begin(), rows.begin() + 2}, "portable")));
+  std::vector<area::ManifestRow> extremes = {rows.front(), rows.back()};
+  extremes.front().id = 0x0000;
+  extremes.front().count = 4294967295u;
+  extremes.back().id = 0xFFFF;
+  corpus.add("manifest", area::format_manifest(area::make_manifest(extremes, "system")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +374,7 @@ int main(int argc, char** argv) {
   corpus.add("bake", demo_bake_input(1, 0xA9B4, portal, cell, SIZE_MAX));
 
   add_archives(corpus, small);
+  add_diff_seeds(corpus);
   std::printf("make-fuzz-corpus: %zu seeds in %s\n", corpus.total(), argv[1]);
   return 0;
 }

@@ -1,6 +1,7 @@
-// ostrevane-scenery: bakes the scenery of any area of the world, or all of it, on every core.
-// Each subcommand fills its options and calls its own function; usage errors exit with 2,
-// failures with 1 and an "Error: " report.
+// ostrevane-scenery: bakes the scenery of any area of the world, or all of it, on every core,
+// and compares bakes. Each subcommand fills its options and calls its own function; usage errors
+// exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
+// usage error or a directory it cannot read).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@
 #include "check/variation.h"
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
+#include "ostrevane-scenery/diff_command.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -23,6 +25,8 @@ namespace scenery_tool = ostrevane::scenery_tool;
 namespace tools = ostrevane::tools;
 
 constexpr int kUsageError = 2;
+constexpr int kDifferent = 1;
+constexpr int kUnreadable = 2;
 
 // The locations this build was configured with.
 ostrevane::bake::Locations built_in_locations() {
@@ -71,7 +75,9 @@ int usage_error(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
-  CLI::App app{"Bakes the scenery of any area of the world, or all of it, on every core."};
+  CLI::App app{
+      "Bakes the scenery of any area of the world, or all of it, on every core, and compares "
+      "bakes."};
   app.name("ostrevane-scenery");
   app.require_subcommand(1);
 
@@ -113,6 +119,21 @@ int run(int argc, char** argv) {
   CLI::App* cpu_features_command =
       app.add_subcommand("cpu-features", "Print the CPU maths features the C library uses");
   cpu_features_command->group("");
+  scenery_tool::DiffOptions diff;
+  CLI::App* diff_command = app.add_subcommand(
+      "diff",
+      "Compare two bake directories landblock by landblock. The report goes to standard output "
+      "(text, or JSON with --json), errors to standard error. Exit status: 0 identical, 1 any "
+      "difference, 2 usage error or unreadable directory");
+  diff_command->add_option("A", diff.a, "First bake directory (bake --out, or a run1/run2)")
+      ->required();
+  diff_command->add_option("B", diff.b, "Second bake directory")->required();
+  diff_command->add_flag("--json", diff.json,
+                         "Print the report as one JSON document on standard output");
+  diff_command->add_flag("--verify", diff.verify,
+                         "Read and hash every landblock file a manifest lists and check it "
+                         "against its row (default: only the files whose rows differ between A "
+                         "and B are read, and those are checked)");
 
   // CLI11 would only say that a subcommand is required.
   const auto known = [&app](const char* name) {
@@ -132,6 +153,14 @@ int run(int argc, char** argv) {
     return usage_error(error.what());
   }
 
+  if (diff_command->parsed()) {
+    auto outcome = scenery_tool::run_diff(diff);
+    if (!outcome) {
+      tools::report_failure(outcome.error());
+      return kUnreadable;
+    }
+    return *outcome == scenery_tool::DiffOutcome::kIdentical ? 0 : kDifferent;
+  }
   const scenery_tool::Context context = process_context();
   if (bake_command->parsed()) {
     if (bake_area) {

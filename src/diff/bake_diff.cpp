@@ -1,0 +1,287 @@
+#include "diff/bake_diff.h"
+
+#include <algorithm>
+
+#include "area/manifest.h"
+#include "bake/landblock_file.h"
+#include "dat/strings.h"
+#include "dat/text_decode.h"
+#include "diff/decimal.h"
+#include "diff/placement_fields.h"
+
+namespace ostrevane::diff {
+
+namespace {
+
+// The longest manifest a bake writes: a row for every landblock with the largest count, the all
+// row with the largest total, the longest maths row.
+constexpr std::size_t kDigestLength = 64;
+constexpr std::size_t kLandblockRowLength = 6 + 1 + 10 + 1 + kDigestLength + 1 + kDigestLength + 1;
+constexpr std::size_t kAllRowLength = 3 + 1 + 20 + 1 + kDigestLength + 1 + kDigestLength + 1;
+constexpr std::size_t kMathsRowLength = 5 + 1 + 8 + 1;
+constexpr std::size_t kMaxManifestLength =
+    0x10000 * kLandblockRowLength + kAllRowLength + kMathsRowLength;
+
+constexpr const char* kManifestName = "manifest.tsv";
+
+// A side's landblocks, with their manifest rows when it has a usable manifest.
+struct Listing {
+  std::vector<std::uint16_t> ids;
+  bool manifest = false;
+  std::vector<area::ManifestRow> rows;  // with a manifest: one per id
+  std::string maths;
+};
+
+std::expected<Listing, tools::ToolError> list_side(const std::string& directory, Side side,
+                                                   std::vector<ManifestProblem>& problems) {
+  const auto failure = [](const dat::IoError& error, const std::string& context) {
+    return std::unexpected(tools::ToolError::from(error).context(context));
+  };
+  if (auto listed = check_directory(directory); !listed) {
+    return failure(listed.error(), "read directory " + dat::lossy_utf8(directory));
+  }
+  const std::string manifest_path = bake::join_path(directory, kManifestName);
+  auto text = read_file_prefix(manifest_path, kMaxManifestLength);
+  if (!text) return failure(text.error(), "read " + dat::lossy_utf8(manifest_path));
+
+  Listing listing;
+  if (*text) {
+    const FilePrefix& prefix = **text;
+    if (!prefix.complete) {
+      const auto lines = std::count(prefix.bytes.begin(), prefix.bytes.end(), '\n');
+      problems.push_back({side, manifest_path, static_cast<std::size_t>(lines) + 1,
+                          "longer than any manifest a bake writes (" +
+                              std::to_string(kMaxManifestLength) + " bytes)"});
+    } else if (auto manifest = area::parse_manifest(prefix.bytes); !manifest) {
+      problems.push_back({side, manifest_path, manifest.error().line, manifest.error().message});
+    } else {
+      listing.manifest = true;
+      listing.rows = std::move(manifest->landblocks);
+      listing.maths = std::move(manifest->maths);
+      listing.ids.reserve(listing.rows.size());
+      for (const area::ManifestRow& row : listing.rows) listing.ids.push_back(row.id);
+      return listing;
+    }
+  }
+  // No usable manifest: the landblock files present.
+  auto ids = list_landblock_files(directory);
+  if (!ids) return failure(ids.error(), "read directory " + dat::lossy_utf8(directory));
+  listing.ids = std::move(*ids);
+  return listing;
+}
+
+// The comparison of the landblocks both sides hold, one at a time, into the result.
+class Comparer {
+ public:
+  Comparer(const std::string& a, const std::string& b, const CompareOptions& options,
+           BakeDiff& result)
+      : directories_{a, b}, options_(options), result_(result) {}
+
+  void both(std::uint16_t id, const area::ManifestRow* row_a, const area::ManifestRow* row_b) {
+    const bool rows_differ = row_a == nullptr || row_b == nullptr || row_a->count != row_b->count ||
+                             row_a->text_digest != row_b->text_digest;
+    if (!rows_differ && !options_.verify) {
+      if (row_a->bits_digest == row_b->bits_digest) {
+        ++result_.summary.identical;
+      } else {
+        bits_drift(id, *row_a, *row_b);
+      }
+      return;
+    }
+    const std::string path_a = path(Side::kA, id);
+    const std::string path_b = path(Side::kB, id);
+    auto file_a = FileReader::open(path_a);
+    auto file_b = FileReader::open(path_b);
+    if (!file_a) unreadable(id, Side::kA, path_a, file_a.error());
+    if (!file_b) unreadable(id, Side::kB, path_b, file_b.error());
+    if (!file_a || !file_b) {
+      ++result_.summary.unreadable;
+      return;
+    }
+    auto compared = compare_files(*file_a, *file_b, row_a != nullptr, row_b != nullptr);
+    if (!compared) {
+      const Side side = compared.error().side;
+      unreadable(id, side, side == Side::kA ? path_a : path_b, compared.error().error);
+      ++result_.summary.unreadable;
+      return;
+    }
+    // A row that no longer describes its file says nothing of its bits either.
+    const bool a_holds = row_a == nullptr || check(id, Side::kA, path_a, compared->a, *row_a);
+    const bool b_holds = row_b == nullptr || check(id, Side::kB, path_b, compared->b, *row_b);
+    if (!compared->identical) {
+      text_drift(id, std::move(*compared), path_a, path_b);
+    } else if (row_a != nullptr && row_b != nullptr && a_holds && b_holds &&
+               row_a->bits_digest != row_b->bits_digest) {
+      bits_drift(id, *row_a, *row_b);
+    } else {
+      ++result_.summary.identical;
+    }
+  }
+
+  // A landblock of one side only: its file is read only to verify it against its row.
+  void one(std::uint16_t id, Side side, const area::ManifestRow* row) {
+    (side == Side::kA ? result_.only_in_a : result_.only_in_b).push_back(id);
+    if (!options_.verify || row == nullptr) return;
+    const std::string file_path = path(side, id);
+    auto file = FileReader::open(file_path);
+    if (!file) return unreadable(id, side, file_path, file.error());
+    auto facts = scan_file(*file);
+    if (!facts) return unreadable(id, side, file_path, facts.error());
+    (void)check(id, side, file_path, *facts, *row);
+  }
+
+ private:
+  std::string path(Side side, std::uint16_t id) const {
+    return bake::join_path(directories_[static_cast<int>(side)], bake::landblock_file_name(id));
+  }
+
+  void unreadable(std::uint16_t id, Side side, const std::string& file_path,
+                  const dat::IoError& error) {
+    FileProblem problem;
+    problem.id = id;
+    problem.side = side;
+    problem.path = file_path;
+    problem.kind = FileProblemKind::kUnreadable;
+    problem.message = error.text();
+    result_.file_problems.push_back(std::move(problem));
+  }
+
+  // Whether the file is the one its row describes; a problem when not.
+  bool check(std::uint16_t id, Side side, const std::string& file_path, const FileFacts& facts,
+             const area::ManifestRow& row) {
+    const std::string sha256 = facts.digest ? digest::to_hex(*facts.digest) : std::string();
+    if (sha256 == row.text_digest && facts.lines == row.count) return true;
+    FileProblem problem;
+    problem.id = id;
+    problem.side = side;
+    problem.path = file_path;
+    problem.kind = FileProblemKind::kEditedAfterBake;
+    problem.manifest_lines = row.count;
+    problem.file_lines = facts.lines;
+    problem.manifest_sha256 = row.text_digest;
+    problem.file_sha256 = sha256;
+    result_.file_problems.push_back(std::move(problem));
+    return false;
+  }
+
+  void bits_drift(std::uint16_t id, const area::ManifestRow& row_a,
+                  const area::ManifestRow& row_b) {
+    LandblockDifference difference;
+    difference.id = id;
+    difference.drift = Drift::kBits;
+    difference.lines_a = row_a.count;
+    difference.lines_b = row_b.count;
+    difference.bits_a = row_a.bits_digest;
+    difference.bits_b = row_b.bits_digest;
+    result_.drifted.push_back(std::move(difference));
+    ++result_.summary.drifted_bits;
+  }
+
+  void text_drift(std::uint16_t id, FileComparison compared, const std::string& path_a,
+                  const std::string& path_b) {
+    LandblockDifference difference;
+    difference.id = id;
+    difference.drift = Drift::kText;
+    difference.lines_a = compared.a.lines;
+    difference.lines_b = compared.b.lines;
+    difference.first_difference = line_difference(compared.line, std::move(compared.line_a),
+                                                  std::move(compared.line_b), path_a, path_b);
+    result_.drifted.push_back(std::move(difference));
+    ++result_.summary.drifted_text;
+  }
+
+  static LineDifference line_difference(std::uint64_t line, std::optional<SideLine> a,
+                                        std::optional<SideLine> b, const std::string& path_a,
+                                        const std::string& path_b) {
+    LineDifference difference;
+    difference.line = line;
+    difference.a = std::move(a);
+    difference.b = std::move(b);
+    const auto parse = [&](const std::optional<SideLine>& side_line, Side side,
+                           const std::string& file_path) -> std::optional<PlacementFields> {
+      if (!side_line) return std::nullopt;
+      auto fields = parse_placement_line(side_line->text);
+      if (fields) return *fields;
+      difference.malformed.push_back(
+          {side, file_path, line, fields.error().column, std::move(fields.error().message)});
+      return std::nullopt;
+    };
+    const std::optional<PlacementFields> fields_a = parse(difference.a, Side::kA, path_a);
+    const std::optional<PlacementFields> fields_b = parse(difference.b, Side::kB, path_b);
+    if (!fields_a || !fields_b) return difference;
+    for (std::size_t i = 0; i < kPlacementMembers; ++i) {
+      const std::string_view value_a = fields_a->values[i];
+      const std::string_view value_b = fields_b->values[i];
+      if (value_a == value_b) continue;
+      MemberDifference member{std::string(kPlacementMemberKeys[i]), std::string(value_a),
+                              std::string(value_b), std::nullopt};
+      const MemberKind kind = placement_member_kind(i);
+      if (kind == MemberKind::kUnsigned ||
+          (kind == MemberKind::kFloat && is_finite_number(value_a) && is_finite_number(value_b))) {
+        member.b_minus_a = decimal_difference(value_a, value_b);
+      }
+      difference.members.push_back(std::move(member));
+    }
+    return difference;
+  }
+
+  std::string directories_[2];
+  const CompareOptions& options_;
+  BakeDiff& result_;
+};
+
+const area::ManifestRow* row_at(const Listing& listing, std::size_t index) {
+  return listing.manifest ? &listing.rows[index] : nullptr;
+}
+
+}  // namespace
+
+std::string landblock_name(std::uint16_t id) { return "0x" + dat::hex_upper(id, 4); }
+
+const char* side_name(Side side) { return side == Side::kA ? "A" : "B"; }
+
+bool BakeDiff::maths_differ() const { return a.manifest && b.manifest && a.maths != b.maths; }
+
+bool BakeDiff::identical() const {
+  return only_in_a.empty() && only_in_b.empty() && drifted.empty() && file_problems.empty() &&
+         manifest_problems.empty() && summary.unreadable == 0;
+}
+
+std::expected<BakeDiff, tools::ToolError> diff_bakes(const std::string& a, const std::string& b,
+                                                     const CompareOptions& options) {
+  BakeDiff result;
+  auto listing_a = list_side(a, Side::kA, result.manifest_problems);
+  if (!listing_a) return std::unexpected(std::move(listing_a).error());
+  auto listing_b = list_side(b, Side::kB, result.manifest_problems);
+  if (!listing_b) return std::unexpected(std::move(listing_b).error());
+  result.a = {a, listing_a->manifest, listing_a->maths, listing_a->ids.size()};
+  result.b = {b, listing_b->manifest, listing_b->maths, listing_b->ids.size()};
+
+  // Both id lists rise: walk them together.
+  Comparer comparer(a, b, options, result);
+  const std::vector<std::uint16_t>& ids_a = listing_a->ids;
+  const std::vector<std::uint16_t>& ids_b = listing_b->ids;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < ids_a.size() || j < ids_b.size()) {
+    if (j == ids_b.size() || (i < ids_a.size() && ids_a[i] < ids_b[j])) {
+      comparer.one(ids_a[i], Side::kA, row_at(*listing_a, i));
+      ++i;
+    } else if (i == ids_a.size() || ids_b[j] < ids_a[i]) {
+      comparer.one(ids_b[j], Side::kB, row_at(*listing_b, j));
+      ++j;
+    } else {
+      ++result.summary.compared;
+      comparer.both(ids_a[i], row_at(*listing_a, i), row_at(*listing_b, j));
+      ++i;
+      ++j;
+    }
+  }
+  result.summary.only_in_a = result.only_in_a.size();
+  result.summary.only_in_b = result.only_in_b.size();
+  result.summary.file_problems = result.file_problems.size();
+  result.summary.manifest_problems = result.manifest_problems.size();
+  return result;
+}
+
+}  // namespace ostrevane::diff

@@ -1,0 +1,130 @@
+#include "diff/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "dat/text_decode.h"
+
+namespace ostrevane::diff {
+
+namespace {
+
+// Members in the order the report is read: the verdict first, the summary last.
+using json = nlohmann::ordered_json;
+
+json side_json(const SideSummary& side) {
+  return {{"path", dat::lossy_utf8(side.path)},
+          {"manifest", side.manifest},
+          {"maths", side.manifest ? json(side.maths) : json(nullptr)},
+          {"landblocks", side.landblocks}};
+}
+
+json ids_json(const std::vector<std::uint16_t>& ids) {
+  json list = json::array();
+  for (const std::uint16_t id : ids) list.push_back(landblock_name(id));
+  return list;
+}
+
+json line_json(const std::optional<SideLine>& line) {
+  if (!line) return nullptr;
+  return {{"text", line->text}, {"truncated", line->truncated}, {"line_feed", line->terminated}};
+}
+
+json difference_json(const LandblockDifference& difference) {
+  json out = {{"landblock", landblock_name(difference.id)},
+              {"drift", difference.drift == Drift::kText ? "text" : "bits"},
+              {"lines_a", difference.lines_a},
+              {"lines_b", difference.lines_b}};
+  if (difference.drift == Drift::kBits) {
+    out["bits_a"] = difference.bits_a;
+    out["bits_b"] = difference.bits_b;
+    return out;
+  }
+  if (!difference.first_difference) return out;
+  const LineDifference& line = *difference.first_difference;
+  json members = json::array();
+  for (const MemberDifference& member : line.members) {
+    members.push_back({{"member", member.member},
+                       {"a", member.a},
+                       {"b", member.b},
+                       {"b_minus_a", member.b_minus_a ? json(*member.b_minus_a) : json(nullptr)}});
+  }
+  json malformed = json::array();
+  for (const MalformedLine& bad : line.malformed) {
+    malformed.push_back({{"side", side_name(bad.side)},
+                         {"path", dat::lossy_utf8(bad.path)},
+                         {"line", bad.line},
+                         {"column", bad.column},
+                         {"message", bad.message}});
+  }
+  out["first_difference"] = {{"line", line.line},
+                             {"a", line_json(line.a)},
+                             {"b", line_json(line.b)},
+                             {"members", std::move(members)},
+                             {"malformed", std::move(malformed)}};
+  return out;
+}
+
+json file_problem_json(const FileProblem& problem) {
+  json out = {{"landblock", landblock_name(problem.id)},
+              {"side", side_name(problem.side)},
+              {"path", dat::lossy_utf8(problem.path)}};
+  if (problem.kind == FileProblemKind::kUnreadable) {
+    out["problem"] = "unreadable";
+    out["message"] = problem.message;
+    return out;
+  }
+  out["problem"] = "edited_after_bake";
+  out["manifest_lines"] = problem.manifest_lines;
+  out["file_lines"] = problem.file_lines;
+  out["manifest_sha256"] = problem.manifest_sha256;
+  out["file_sha256"] = problem.file_sha256;
+  return out;
+}
+
+json summary_json(const DiffSummary& s) {
+  return {{"compared", s.compared},
+          {"identical", s.identical},
+          {"drifted", s.drifted()},
+          {"drifted_text", s.drifted_text},
+          {"drifted_bits", s.drifted_bits},
+          {"unreadable", s.unreadable},
+          {"missing", s.missing()},
+          {"only_in_a", s.only_in_a},
+          {"only_in_b", s.only_in_b},
+          {"file_problems", s.file_problems},
+          {"manifest_problems", s.manifest_problems}};
+}
+
+}  // namespace
+
+std::string render_json(const BakeDiff& diff) {
+  json drifted = json::array();
+  for (const LandblockDifference& difference : diff.drifted) {
+    drifted.push_back(difference_json(difference));
+  }
+  json file_problems = json::array();
+  for (const FileProblem& problem : diff.file_problems) {
+    file_problems.push_back(file_problem_json(problem));
+  }
+  json manifest_problems = json::array();
+  for (const ManifestProblem& problem : diff.manifest_problems) {
+    manifest_problems.push_back({{"side", side_name(problem.side)},
+                                 {"path", dat::lossy_utf8(problem.path)},
+                                 {"line", problem.line},
+                                 {"message", problem.message}});
+  }
+  const json document = {{"identical", diff.identical()},
+                         {"a", side_json(diff.a)},
+                         {"b", side_json(diff.b)},
+                         {"maths_differ", diff.maths_differ()},
+                         {"only_in_a", ids_json(diff.only_in_a)},
+                         {"only_in_b", ids_json(diff.only_in_b)},
+                         {"drifted", std::move(drifted)},
+                         {"file_problems", std::move(file_problems)},
+                         {"manifest_problems", std::move(manifest_problems)},
+                         {"summary", summary_json(diff.summary)}};
+  // Lines are untrusted bytes: anything that is not UTF-8 becomes U+FFFD rather than an error.
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace ostrevane::diff

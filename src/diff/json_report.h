@@ -1,0 +1,44 @@
+// The diff as one JSON document, for programs. Values of placement members stay the strings the
+// lines hold ("20.428402"), as do their differences: a JSON number would be read back as a
+// double and lose what the text says exactly. Landblock ids are "0xXXYY" strings; paths and
+// lines are UTF-8, other bytes replaced by U+FFFD.
+//
+//   {
+//     "identical": false,
+//     "a": {"path": "out/one", "manifest": true, "maths": "system", "landblocks": 169},
+//     "b": {"path": "out/two", "manifest": true, "maths": "portable", "landblocks": 169},
+//     "maths_differ": true,
+//     "only_in_a": ["0xA3AE"], "only_in_b": [],
+//     "drifted": [
+//       {"landblock": "0xA9B4", "drift": "text", "lines_a": 45, "lines_b": 46,
+//        "first_difference": {"line": 12,
+//          "a": {"text": "{...}", "truncated": false, "line_feed": true}, "b": {...},
+//          "members": [{"member": "x", "a": "20.428402", "b": "20.428412",
+//                       "b_minus_a": "0.000010"}],
+//          "malformed": []}},
+//       {"landblock": "0xA9B5", "drift": "bits", "lines_a": 45, "lines_b": 45,
+//        "bits_a": "…", "bits_b": "…"}],
+//     "file_problems": [{"landblock": "0xA9B7", "side": "A", "path": "…",
+//       "problem": "edited_after_bake", "manifest_lines": 3, "file_lines": 3,
+//       "manifest_sha256": "…", "file_sha256": "…"}],
+//     "manifest_problems": [{"side": "B", "path": "…", "line": 3, "message": "…"}],
+//     "summary": {"compared": 169, "identical": 165, "drifted": 2, "drifted_text": 1,
+//                 "drifted_bits": 1, "unreadable": 0, "missing": 1, "only_in_a": 1,
+//                 "only_in_b": 0, "file_problems": 1, "manifest_problems": 1}
+//   }
+//
+// A side without a manifest has "maths": null; a side's line absent at the first difference
+// (its file ended) is null; "b_minus_a" is null for ids and non-finite floats; an unreadable
+// file's problem has "problem": "unreadable" and the operating system's "message".
+#pragma once
+
+#include <string>
+
+#include "diff/bake_diff.h"
+
+namespace ostrevane::diff {
+
+// The document, indented by two spaces, ending in a line feed.
+std::string render_json(const BakeDiff& diff);
+
+}  // namespace ostrevane::diff

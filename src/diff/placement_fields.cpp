@@ -1,0 +1,149 @@
+#include "diff/placement_fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "bake/placement_line.h"
+
+namespace ostrevane::diff {
+
+namespace {
+
+// The most integer digits a float's fixed notation has: 3.4e38 has 39.
+constexpr std::size_t kMaxFloatIntegerDigits = 39;
+constexpr std::size_t kFloatDecimals = 6;
+constexpr std::size_t kMaxUnsignedDigits = 10;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_upper_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
+
+// A cursor over the line that knows which 1-based byte it is at.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view line) : line_(line) {}
+
+  bool take(std::string_view expected) {
+    if (!rest().starts_with(expected)) return false;
+    position_ += expected.size();
+    return true;
+  }
+  // The run of digits at the cursor, taken.
+  std::string_view take_digits() {
+    const std::size_t start = position_;
+    while (position_ < line_.size() && is_digit(line_[position_])) ++position_;
+    return line_.substr(start, position_ - start);
+  }
+  std::string_view rest() const { return line_.substr(position_); }
+  std::size_t position() const { return position_; }
+  std::string_view since(std::size_t start) const { return line_.substr(start, position_ - start); }
+  void reset(std::size_t position) { position_ = position; }
+
+ private:
+  std::string_view line_;
+  std::size_t position_ = 0;
+};
+
+bool take_id(LineCursor& cursor) {
+  const std::size_t start = cursor.position();
+  if (!cursor.take("\"0x")) return false;
+  const std::string_view digits = cursor.rest().substr(0, 8);
+  if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(), is_upper_hex)) {
+    cursor.reset(start);
+    return false;
+  }
+  cursor.reset(cursor.position() + 8);
+  if (!cursor.take("\"")) {
+    cursor.reset(start);
+    return false;
+  }
+  return true;
+}
+
+bool take_float(LineCursor& cursor) {
+  const std::size_t start = cursor.position();
+  if (cursor.take("NaN") || cursor.take("inf") || cursor.take("-inf")) return true;
+  cursor.take("-");
+  const std::string_view integer = cursor.take_digits();
+  const bool integer_ok = !integer.empty() && integer.size() <= kMaxFloatIntegerDigits &&
+                          (integer.size() == 1 || integer.front() != '0');
+  if (integer_ok && cursor.take(".") && cursor.take_digits().size() == kFloatDecimals) return true;
+  cursor.reset(start);
+  return false;
+}
+
+bool take_unsigned(LineCursor& cursor) {
+  const std::size_t start = cursor.position();
+  const std::string_view digits = cursor.take_digits();
+  std::uint32_t value = 0;
+  const bool ok =
+      !digits.empty() && digits.size() <= kMaxUnsignedDigits &&
+      (digits.size() == 1 || digits.front() != '0') &&
+      std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc();
+  if (!ok) cursor.reset(start);
+  return ok;
+}
+
+std::string quoted_key(std::string_view key) {
+  std::string quoted(1, '"');
+  quoted.append(key).push_back('"');
+  return quoted;
+}
+
+}  // namespace
+
+MemberKind placement_member_kind(std::size_t index) {
+  if (index == 0) return MemberKind::kId;
+  return index <= 8 ? MemberKind::kFloat : MemberKind::kUnsigned;
+}
+
+bool is_finite_number(std::string_view value) {
+  return value != "NaN" && value != "inf" && value != "-inf";
+}
+
+std::expected<PlacementFields, LineError> parse_placement_line(std::string_view line) {
+  LineCursor cursor(line);
+  const auto fail = [&cursor](std::string message) {
+    return std::unexpected(LineError{cursor.position() + 1, std::move(message)});
+  };
+  if (line.size() > bake::kMaxPlacementLineLength) {
+    cursor.reset(bake::kMaxPlacementLineLength);
+    return fail("longer than any placement line (" + std::to_string(bake::kMaxPlacementLineLength) +
+                " bytes)");
+  }
+  if (!cursor.take("{")) return fail("expected '{'");
+  PlacementFields fields;
+  for (std::size_t i = 0; i < kPlacementMembers; ++i) {
+    const std::string_view key = kPlacementMemberKeys[i];
+    if (i > 0 && !cursor.take(",")) return fail("expected ',' before member " + quoted_key(key));
+    if (!cursor.take(quoted_key(key) + ":")) return fail("expected member " + quoted_key(key));
+    const std::size_t start = cursor.position();
+    switch (placement_member_kind(i)) {
+      case MemberKind::kId:
+        if (!take_id(cursor)) {
+          return fail("member \"obj_id\" is not \"0x\" and eight upper-case hexadecimal digits");
+        }
+        fields.values[i] = cursor.since(start + 1);
+        fields.values[i].remove_suffix(1);
+        break;
+      case MemberKind::kFloat:
+        if (!take_float(cursor)) {
+          return fail("member " + quoted_key(key) +
+                      " is not a number with six decimals, NaN, inf or -inf");
+        }
+        fields.values[i] = cursor.since(start);
+        break;
+      case MemberKind::kUnsigned:
+        if (!take_unsigned(cursor)) {
+          return fail("member " + quoted_key(key) + " is not an unsigned 32-bit integer");
+        }
+        fields.values[i] = cursor.since(start);
+        break;
+    }
+  }
+  if (!cursor.take("}")) return fail("expected '}' after the last member");
+  if (!cursor.rest().empty()) return fail("text after the closing '}'");
+  return fields;
+}
+
+}  // namespace ostrevane::diff

@@ -1,0 +1,402 @@
+#include "diff/bake_diff.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <functional>
+
+#include "area/area_bake.h"
+#include "bake/open_world.h"
+#include "bake/placement_line.h"
+#include "bake/ring_bake.h"
+#include "demo_world/demo_world.h"
+#include "diff/bake_dir.h"
+#include "test_support.h"
+
+namespace ostrevane::diff {
+
+void PrintTo(const DiffSummary& s, std::ostream* out) {
+  *out << "{compared " << s.compared << ", identical " << s.identical << ", text " << s.drifted_text
+       << ", bits " << s.drifted_bits << ", unreadable " << s.unreadable << ", only A "
+       << s.only_in_a << ", only B " << s.only_in_b << ", file problems " << s.file_problems
+       << ", manifest problems " << s.manifest_problems << "}";
+}
+
+void PrintTo(const MemberDifference& m, std::ostream* out) {
+  *out << m.member << ": " << m.a << " -> " << m.b << " (" << m.b_minus_a.value_or("none") << ")";
+}
+
+namespace {
+
+using testing::BakeDir;
+using testing::edit;
+using testing::placements;
+using testing::slurp;
+using testing::spill;
+namespace fs = std::filesystem;
+
+// Three landblocks: three placements, two, and none (an empty file).
+BakeDir base() {
+  BakeDir dir;
+  dir.add(0xA9B4, placements(3)).add(0xA9B5, placements(2)).add(0xA9B6, {});
+  return dir;
+}
+
+// x of the second placement of 0xA9B4, as its line holds it.
+constexpr const char* kX = "21.250000";
+
+// A changed copy of `text`.
+std::string with(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) std::abort();
+  return text.replace(at, from.size(), to);
+}
+
+class BakeDiffTest : public ::testing::Test {
+ protected:
+  fs::path a() const { return out_.path() / "a"; }
+  fs::path b() const { return out_.path() / "b"; }
+
+  BakeDiff run(const BakeDir& a_dir, const BakeDir& b_dir, const std::string& maths_a,
+               const std::string& maths_b, CompareOptions options = {}) {
+    a_dir.write(a(), maths_a);
+    b_dir.write(b(), maths_b);
+    return run(options);
+  }
+  BakeDiff run(CompareOptions options = {}) {
+    auto result = diff_bakes(a().string(), b().string(), options);
+    EXPECT_TRUE(result) << (result ? "" : result.error().report());
+    return result ? std::move(*result) : BakeDiff{};
+  }
+
+  ostrevane::testing::TempDir out_;
+};
+
+DiffSummary summary(std::size_t compared, std::size_t identical, std::size_t text, std::size_t bits,
+                    std::size_t unreadable, std::size_t only_a, std::size_t only_b,
+                    std::size_t file_problems, std::size_t manifest_problems) {
+  return {compared,      identical,        text, bits, unreadable, only_a, only_b,
+          file_problems, manifest_problems};
+}
+
+// Pairs of bake directories and what the diff finds in them.
+TEST_F(BakeDiffTest, FindsWhatDiffersBetweenTwoBakes) {
+  using Build = std::function<void(BakeDir & a, BakeDir & b)>;
+  using After = std::function<void(const fs::path& a, const fs::path& b)>;
+  const Build same = [](BakeDir&, BakeDir&) {};
+  const After untouched = [](const fs::path&, const fs::path&) {};
+  const Build b_one_digit = [](BakeDir&, BakeDir& b) {
+    b.add_text(0xA9B4, with(b.file(0xA9B4), kX, "21.250010"));
+  };
+  const After a_edited = [](const fs::path& a, const fs::path&) {
+    edit(a / "0xA9B4.scenery.jsonl", kX, "21.250003");
+  };
+  const Build b_negative_zero = [](BakeDir&, BakeDir& b) {
+    std::vector<scenery::Placement> p = placements(2);
+    p[1].qx = -0.0f;  // written 0.000000 as before; its bits differ
+    b.add(0xA9B5, p);
+  };
+  const struct {
+    const char* name;
+    std::string maths_a;  // empty: no manifest
+    std::string maths_b;
+    Build build;
+    After after;
+    bool verify;
+    DiffSummary expected;
+    bool identical;
+  } cases[] = {
+      {"identical, manifests", "system", "system", same, untouched, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"identical runs without manifests", "", "", same, untouched, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"identical, --verify", "system", "system", same, untouched, true,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"a manifest on one side", "system", "", same, untouched, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"other maths only", "system", "portable", same, untouched, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"one digit, manifests", "system", "system", b_one_digit, untouched, false,
+       summary(3, 2, 1, 0, 0, 0, 0, 0, 0), false},
+      {"one digit, runs", "", "", b_one_digit, untouched, false, summary(3, 2, 1, 0, 0, 0, 0, 0, 0),
+       false},
+      {"a line added", "system", "system",
+       [](BakeDir&, BakeDir& b) { b.add(0xA9B5, placements(3)); }, untouched, false,
+       summary(3, 2, 1, 0, 0, 0, 0, 0, 0), false},
+      {"missing in B", "system", "system", [](BakeDir&, BakeDir& b) { b.remove(0xA9B6); },
+       untouched, false, summary(2, 2, 0, 0, 0, 1, 0, 0, 0), false},
+      {"missing in A, runs", "", "", [](BakeDir& a, BakeDir&) { a.remove(0xA9B4); }, untouched,
+       false, summary(2, 2, 0, 0, 0, 0, 1, 0, 0), false},
+      {"bits differ under equal text", "system", "system", b_negative_zero, untouched, false,
+       summary(3, 2, 0, 1, 0, 0, 0, 0, 0), false},
+      {"bits differ, runs see equal files", "", "", b_negative_zero, untouched, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      // An edit where both rows agree is seen only by reading every file.
+      {"edited after the bake, rows equal", "system", "system", same, a_edited, false,
+       summary(3, 3, 0, 0, 0, 0, 0, 0, 0), true},
+      {"edited after the bake, --verify", "system", "system", same, a_edited, true,
+       summary(3, 2, 1, 0, 0, 0, 0, 1, 0), false},
+      {"edited where the rows differ", "system", "system", b_one_digit, a_edited, false,
+       summary(3, 2, 1, 0, 0, 0, 0, 1, 0), false},
+      {"edited, files now equal", "system", "system", b_one_digit,
+       [](const fs::path& a, const fs::path&) {
+         edit(a / "0xA9B4.scenery.jsonl", kX, "21.250010");
+       },
+       false, summary(3, 3, 0, 0, 0, 0, 0, 1, 0), false},
+      {"edited, one side only, --verify", "system", "system",
+       [](BakeDir&, BakeDir& b) { b.remove(0xA9B4); }, a_edited, true,
+       summary(2, 2, 0, 0, 0, 1, 0, 1, 0), false},
+      {"listed file missing", "system", "system", b_one_digit,
+       [](const fs::path&, const fs::path& b) { fs::remove(b / "0xA9B4.scenery.jsonl"); }, false,
+       summary(3, 2, 0, 0, 1, 0, 0, 1, 0), false},
+      {"file is a directory", "", "", same,
+       [](const fs::path&, const fs::path& b) {
+         fs::remove(b / "0xA9B5.scenery.jsonl");
+         fs::create_directory(b / "0xA9B5.scenery.jsonl");
+       },
+       false, summary(3, 2, 0, 0, 1, 0, 0, 1, 0), false},
+      {"file is a FIFO", "", "", same,
+       [](const fs::path& a, const fs::path&) {
+         fs::remove(a / "0xA9B6.scenery.jsonl");
+         ASSERT_EQ(::mkfifo((a / "0xA9B6.scenery.jsonl").c_str(), 0600), 0);
+       },
+       false, summary(3, 2, 0, 0, 1, 0, 0, 1, 0), false},
+      {"malformed manifest", "system", "system", same,
+       [](const fs::path& a, const fs::path&) { edit(a / "manifest.tsv", "\t3\t", "\t03\t"); },
+       false, summary(3, 3, 0, 0, 0, 0, 0, 0, 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a());
+    fs::remove_all(b());
+    BakeDir a_dir = base();
+    BakeDir b_dir = base();
+    c.build(a_dir, b_dir);
+    a_dir.write(a(), c.maths_a);
+    b_dir.write(b(), c.maths_b);
+    c.after(a(), b());
+    CompareOptions options;
+    options.verify = c.verify;
+    const BakeDiff result = run(options);
+    EXPECT_EQ(result.summary, c.expected);
+    EXPECT_EQ(result.identical(), c.identical);
+    EXPECT_EQ(result.maths_differ(), c.maths_a == "system" && c.maths_b == "portable");
+  }
+}
+
+TEST_F(BakeDiffTest, NamesTheMembersThatDifferAndByHowMuch) {
+  BakeDir b_dir = base();
+  std::vector<std::string> lines;
+  for (const std::string_view line : bake::split_lines(b_dir.file(0xA9B4)))
+    lines.emplace_back(line);
+  std::string second = lines[1];
+  second = with(second, kX, "21.250010");
+  second = with(second, "\"0x01000023\"", "\"0x0100002A\"");
+  second = with(second, "\"source_obj_idx\":1}", "\"source_obj_idx\":0}");
+  second = with(second, "\"scale\":0.783399", "\"scale\":NaN");
+  const std::string changed = lines[0] + "\n" + second + "\n" + lines[2] + "\n";
+  b_dir.add_text(0xA9B4, changed);
+  for (const std::string maths : {"system", ""}) {
+    const BakeDiff result = run(base(), b_dir, maths, maths);
+    ASSERT_EQ(result.drifted.size(), 1u);
+    const LandblockDifference& drift = result.drifted[0];
+    EXPECT_EQ(drift.id, 0xA9B4);
+    EXPECT_EQ(drift.drift, Drift::kText);
+    EXPECT_EQ(drift.lines_a, 3u);
+    EXPECT_EQ(drift.lines_b, 3u);
+    ASSERT_TRUE(drift.first_difference);
+    const LineDifference& line = *drift.first_difference;
+    EXPECT_EQ(line.line, 2u);
+    EXPECT_EQ(line.a->text, lines[1]);
+    EXPECT_EQ(line.b->text, second);
+    const std::vector<MemberDifference> expected = {
+        {"obj_id", "0x01000023", "0x0100002A", std::nullopt},
+        {"x", "21.250000", "21.250010", "0.000010"},
+        {"scale", "0.783399", "NaN", std::nullopt},
+        {"source_obj_idx", "1", "0", "-1"},
+    };
+    EXPECT_EQ(line.members, expected);
+    EXPECT_TRUE(line.malformed.empty());
+  }
+}
+
+TEST_F(BakeDiffTest, MalformedLinesGiveTheirPathAndLine) {
+  BakeDir a_dir = base();
+  BakeDir b_dir = base();
+  a_dir.add_text(0xA9B5, a_dir.file(0xA9B5) + "{\"obj_id\":oops}\n");
+  b_dir.add_text(0xA9B5, b_dir.file(0xA9B5) + "not json at all\n");
+  // A line longer than any placement line, in a landblock of its own.
+  const std::string huge(100000, '7');
+  a_dir.add_text(0xA9B6, huge + "\n");
+  const BakeDiff result = run(a_dir, b_dir, "system", "system");
+  ASSERT_EQ(result.drifted.size(), 2u);
+
+  const LineDifference& garbage = *result.drifted[0].first_difference;
+  EXPECT_EQ(garbage.line, 3u);
+  ASSERT_EQ(garbage.malformed.size(), 2u);
+  EXPECT_EQ(garbage.malformed[0].side, Side::kA);
+  EXPECT_EQ(garbage.malformed[0].path, (a() / "0xA9B5.scenery.jsonl").string());
+  EXPECT_EQ(garbage.malformed[0].line, 3u);
+  EXPECT_EQ(garbage.malformed[0].column, 11u);
+  EXPECT_EQ(garbage.malformed[1].side, Side::kB);
+  EXPECT_EQ(garbage.malformed[1].path, (b() / "0xA9B5.scenery.jsonl").string());
+  EXPECT_EQ(garbage.malformed[1].line, 3u);
+  EXPECT_EQ(garbage.malformed[1].column, 1u);
+  EXPECT_TRUE(garbage.members.empty());
+
+  const LandblockDifference& long_line = result.drifted[1];
+  EXPECT_EQ(long_line.lines_a, 1u);
+  EXPECT_EQ(long_line.lines_b, 0u);
+  const LineDifference& first = *long_line.first_difference;
+  EXPECT_EQ(first.line, 1u);
+  EXPECT_TRUE(first.a->truncated);
+  EXPECT_EQ(first.a->text.size(), bake::kMaxPlacementLineLength + 1);
+  EXPECT_FALSE(first.b);
+  ASSERT_EQ(first.malformed.size(), 1u);
+  EXPECT_NE(first.malformed[0].message.find("longer"), std::string::npos);
+}
+
+TEST_F(BakeDiffTest, AnEditAfterTheBakeShowsTheRowAndTheFile) {
+  BakeDir a_dir = base();
+  a_dir.write(a());
+  base().write(b());
+  const std::string path = (a() / "0xA9B5.scenery.jsonl").string();
+  const std::string edited = slurp(path) + "extra\n";
+  spill(path, edited);
+  CompareOptions verify;
+  verify.verify = true;
+  const BakeDiff result = run(verify);
+  ASSERT_EQ(result.file_problems.size(), 1u);
+  const FileProblem& problem = result.file_problems[0];
+  EXPECT_EQ(problem.id, 0xA9B5);
+  EXPECT_EQ(problem.side, Side::kA);
+  EXPECT_EQ(problem.path, path);
+  EXPECT_EQ(problem.kind, FileProblemKind::kEditedAfterBake);
+  EXPECT_EQ(problem.manifest_lines, 2u);
+  EXPECT_EQ(problem.file_lines, 3u);
+  EXPECT_EQ(problem.manifest_sha256, a_dir.row(0xA9B5).text_digest);
+  EXPECT_EQ(problem.file_sha256, digest::to_hex(digest::sha256(edited)));
+}
+
+TEST_F(BakeDiffTest, MalformedManifestsGiveTheirPathAndLine) {
+  BakeDir a_dir = base();
+  a_dir.write(a());
+  base().write(b());
+  struct Case {
+    std::string manifest;
+    std::size_t line;
+  };
+  // 65536 landblock rows of 148 bytes at most, the all row's 155 and the maths row's 15.
+  constexpr std::size_t kLongestManifest = 65536 * 148 + 155 + 15;
+  const std::string good = slurp(a() / "manifest.tsv");
+  const Case cases[] = {
+      {with(good, "0xA9B5", "0xa9b5"), 2},
+      {with(good, "\nmaths\tsystem", "\nmaths\tfast"), 5},
+      {good.substr(0, good.size() - 1), 5},
+      {good.substr(good.find('\n') + 1), 3},  // the all row no longer agrees
+      {std::string(1000, '\0'), 1},
+      // Longer than any manifest a bake writes: the line that reaches past that length.
+      {std::string(16 << 20, 'x'), 1},
+      {good + std::string(10 << 20, '\n'), kLongestManifest - good.size() + 6},
+  };
+  for (const Case& c : cases) {
+    spill(a() / "manifest.tsv", c.manifest);
+    const BakeDiff result = run();
+    ASSERT_EQ(result.manifest_problems.size(), 1u) << c.line;
+    const ManifestProblem& problem = result.manifest_problems[0];
+    EXPECT_EQ(problem.side, Side::kA);
+    EXPECT_EQ(problem.path, (a() / "manifest.tsv").string());
+    EXPECT_EQ(problem.line, c.line) << problem.message;
+    // The side falls back to the files it lists.
+    EXPECT_FALSE(result.a.manifest);
+    EXPECT_EQ(result.summary.identical, 3u);
+  }
+}
+
+TEST_F(BakeDiffTest, WithoutAManifestOnlyLandblockFileNamesCount) {
+  base().write(a(), "");
+  base().write(b(), "");
+  for (const char* name :
+       {"0xa9b7.scenery.jsonl", "0xA9B7.scenery.jsonl.bak", "0xA9B7.jsonl", "0xA9B7G.scenery.jsonl",
+        "0x1A9B7.scenery.jsonl", "A9B7.scenery.jsonl", "manifest.tsv.old", "notes.txt"}) {
+    spill(a() / name, "x\n");
+  }
+  fs::create_directory(a() / "0xA9B7");
+  const BakeDiff result = run();
+  EXPECT_EQ(result.a.landblocks, 3u);
+  EXPECT_TRUE(result.identical());
+}
+
+TEST_F(BakeDiffTest, DirectoriesThatCannotBeReadAreErrorsNamingThePath) {
+  base().write(a());
+  fs::create_directories(b());
+  spill(out_.path() / "file", "x");
+  const std::string file = (out_.path() / "file").string();
+  const std::string missing = (out_.path() / "missing").string();
+  const auto fails = [](const std::string& x, const std::string& y, const std::string& context) {
+    const auto result = diff_bakes(x, y);
+    ASSERT_FALSE(result) << context;
+    EXPECT_EQ(result.error().chain().front(), context);
+    EXPECT_GE(result.error().chain().size(), 2u);
+  };
+  fails(a().string(), missing, "read directory " + missing);
+  fails(file, a().string(), "read directory " + file);
+  // A manifest.tsv that exists but is no file.
+  fs::create_directory(b() / "manifest.tsv");
+  fails(a().string(), b().string(), "read " + (b() / "manifest.tsv").string());
+}
+
+// Two bakes of the demo world's ring, the second nudged through the bake's test seam.
+TEST(BakeDiffOfDemoBakes, FindsTextAndBitsDrift) {
+  ostrevane::testing::TempDir dir;
+  const demo::DemoWorld world = demo::make_demo_world({});
+  auto opened = bake::open_world(dir.write("portal.dat", world.portal).string(),
+                                 dir.write("cell.dat", world.cell).string());
+  ASSERT_TRUE(opened);
+  const bake::BakeInputs inputs{opened->region, opened->portal, opened->cell};
+  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
+  const auto bake_into = [&](const fs::path& out, std::size_t jobs, auto adjust) {
+    fs::create_directories(out);
+    area::AreaBakeOptions options;
+    options.jobs = jobs;
+    options.out_dir = out.string();
+    options.adjust_placements = adjust;
+    area::CachePool caches;
+    auto result = area::bake_area(inputs, ids, options, caches);
+    ASSERT_TRUE(result);
+    spill(out / "manifest.tsv",
+          area::format_manifest(area::make_manifest(std::move(result->rows), "system")));
+  };
+  const auto none = [](std::uint16_t, std::vector<scenery::Placement>&) {};
+  bake_into(dir.path() / "one", 1, none);
+  bake_into(dir.path() / "two", 2, none);
+  bake_into(dir.path() / "nudged", 2, [](std::uint16_t id, std::vector<scenery::Placement>& p) {
+    if (id == 0xA9B4 && !p.empty()) p[0].qx = -0.0f;     // the same text, other bits
+    if (id == 0xA9B5 && p.size() > 3) p[3].x += 0.001f;  // other text
+  });
+
+  auto same = diff_bakes((dir.path() / "one").string(), (dir.path() / "two").string());
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(same->identical());
+  EXPECT_EQ(same->summary.identical, 169u);
+
+  auto nudged = diff_bakes((dir.path() / "one").string(), (dir.path() / "nudged").string());
+  ASSERT_TRUE(nudged);
+  EXPECT_EQ(nudged->summary, summary(169, 167, 1, 1, 0, 0, 0, 0, 0));
+  ASSERT_EQ(nudged->drifted.size(), 2u);
+  EXPECT_EQ(nudged->drifted[0].id, 0xA9B4);
+  EXPECT_EQ(nudged->drifted[0].drift, Drift::kBits);
+  const LandblockDifference& text = nudged->drifted[1];
+  EXPECT_EQ(text.id, 0xA9B5);
+  EXPECT_EQ(text.drift, Drift::kText);
+  EXPECT_EQ(text.first_difference->line, 4u);
+  ASSERT_EQ(text.first_difference->members.size(), 1u);
+  const MemberDifference& x = text.first_difference->members[0];
+  EXPECT_EQ(x.member, "x");
+  // A thousandth, give or take the float's rounding near the landblock's far edge.
+  EXPECT_NEAR(std::stod(*x.b_minus_a), 0.001, 0.00002) << x.a << " " << x.b;
+}
+
+}  // namespace
+}  // namespace ostrevane::diff
