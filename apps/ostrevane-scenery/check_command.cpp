@@ -12,6 +12,8 @@
 #include "dat/strings.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "diff/bake_diff.h"
+#include "diff/text_report.h"
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
 
@@ -65,6 +67,25 @@ std::vector<std::string> child_bake_args(const bake::OpenWorld& world, const Are
                    dat::hex_upper(area.rectangle->last, 4));
   }
   return args;
+}
+
+// The drifted landblocks of a run in the form of diff, each line indented under the variation.
+std::string drift_report(const check::CheckResult& result, const check::VariationOutcome& outcome) {
+  std::string text;
+  if (auto compared = diff::diff_bakes(result.run1_dir, outcome.run_dir, {})) {
+    text = diff::render_text(*compared);
+  } else {
+    for (const std::uint16_t id : outcome.drifted) text += "LB 0x" + dat::hex_upper(id, 4) + "\n";
+  }
+  std::string indented;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    indented.append("    ").append(text, start, end - start).append("\n");
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return indented;
 }
 
 const char* status_text(check::Status status) {
@@ -131,9 +152,7 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
         break;
     }
     report.append("\n");
-    for (const std::uint16_t id : outcome.drifted) {
-      report.append("    LB 0x").append(dat::hex_upper(id, 4)).append("\n");
-    }
+    if (outcome.status == check::Status::kDrift) report.append(drift_report(*result, outcome));
   }
   report.append("ostrevane-scenery: ").append(drifted == 0 ? "PASS" : "FAIL").append(" \u2014 ");
   report.append(std::to_string(passed)).append(" passed, ").append(std::to_string(drifted));
