@@ -1,0 +1,204 @@
+#include "portable_maths/sincosf.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "portable_maths/double_double.h"
+#include "portable_maths/float_rounding.h"
+#include "portable_maths/tables.h"
+
+namespace ostrevane::portable_maths {
+
+namespace {
+
+using namespace detail;
+
+// |x| = (n + f) pi/32 modulo 2 pi with n in 0 .. 63 and r = f pi/32 in [-pi/64, pi/64].
+struct Reduced {
+  int n;
+  DD r;
+};
+
+// Bits [pos, pos + 64) of the little-endian 256-bit number p; bits below 0 read as 0.
+std::uint64_t bits_at(const std::uint32_t (&p)[8], int pos) {
+  auto limb = [&p](int i) -> std::uint64_t { return i >= 0 && i < 8 ? p[i] : 0; };
+  const int index = pos >= 0 ? pos / 32 : -((31 - pos) / 32);
+  const int shift = pos - 32 * index;
+  const std::uint64_t low = limb(index) | (limb(index + 1) << 32);
+  const std::uint64_t high = limb(index + 2);
+  return shift == 0 ? low : (low >> shift) | (high << (64 - shift));
+}
+
+// Exact reduction of any finite a >= 0: a = m 2^e with m < 2^24, and a 32/pi modulo 64 only
+// needs the bits of 1/pi from the weight 2^-e on (the earlier ones give multiples of 64). A
+// window of 224 bits starting at most 31 bits before that leaves at least 187 fraction bits in
+// the product m * window, of which the bits below 2^-163 are unreliable (the window's end).
+// The fraction is kept to 192 bits and turned into a double-double of 106 bits.
+Reduced reduce_exact(float a) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
+  const int biased = static_cast<int>(bits >> 23);
+  std::uint32_t m = bits & 0x7FFFFFu;
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000u;
+    e = biased - 150;
+  }
+  const int word = (e + 159) >> 5;  // first window word: kInvPiWords[word .. word + 6]
+  std::uint32_t p[8];
+  std::uint64_t carry = 0;
+  for (int i = 0; i < 7; ++i) {
+    const std::uint64_t product = static_cast<std::uint64_t>(m) * kInvPiWords[word + 6 - i] + carry;
+    p[i] = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
+  }
+  p[7] = static_cast<std::uint32_t>(carry);
+  // The window's last bit has weight 2^-(32 word + 64), so a 32/pi = p 2^-fraction_bits.
+  const int fraction_bits = 32 * word + 64 - e - 5;
+  int n = static_cast<int>(bits_at(p, fraction_bits) & 63u);
+  std::uint64_t f0 = bits_at(p, fraction_bits - 64);
+  std::uint64_t f1 = bits_at(p, fraction_bits - 128);
+  std::uint64_t f2 = bits_at(p, fraction_bits - 192);
+  bool negative = false;
+  if (f0 >> 63) {  // fraction >= 1/2: round n up and negate the 192-bit fraction
+    n = (n + 1) & 63;
+    negative = true;
+    f2 = ~f2 + 1;
+    f1 = ~f1 + (f2 == 0 ? 1 : 0);
+    f0 = ~f0 + (f2 == 0 && f1 == 0 ? 1 : 0);
+  }
+  if ((f0 | f1 | f2) == 0) return {n, {0.0, 0.0}};
+  int shift = 0;
+  while (f0 == 0) {
+    f0 = f1;
+    f1 = f2;
+    f2 = 0;
+    shift += 64;
+  }
+  const int lz = std::countl_zero(f0);
+  if (lz != 0) {
+    f0 = (f0 << lz) | (f1 >> (64 - lz));
+    f1 = (f1 << lz) | (f2 >> (64 - lz));
+  }
+  shift += lz;
+  // The fraction is (f0 2^64 + f1) 2^-(128 + shift) and more bits below.
+  const double hi = static_cast<double>(f0 >> 11) * pow2(-53 - shift);
+  const double lo = static_cast<double>(((f0 & 0x7FFu) << 42) | (f1 >> 22)) * pow2(-106 - shift);
+  DD r = dd_mul({hi, lo}, kPiOver32);
+  if (negative) r = dd_neg(r);
+  return {n, r};
+}
+
+// Reduction of 2^-12 <= a < 2^16 in double: k a 32/pi rounded, a - k pi/32 with pi/32 in three
+// parts. k < 2^20, so k part0 and k part1 are exact; a - k part0 is exact (both are multiples
+// of 2^-35 and the difference is below 2^-4); the rest leaves r within 2^-97 of a - k pi/32.
+Reduced reduce_small(double a) {
+  constexpr double kShift = 0x1.8p52;
+  const double shifted = a * k32OverPi + kShift;
+  const int n = static_cast<int>(std::bit_cast<std::uint64_t>(shifted) & 63u);
+  const double k = shifted - kShift;
+  const double t = a - k * kPiOver32Parts[0];
+  DD r = two_sum(t, -(k * kPiOver32Parts[1]));
+  r.lo -= k * kPiOver32Parts[2];
+  return {n, fast_two_sum(r.hi, r.lo)};
+}
+
+struct SinCos {
+  double sin;
+  double cos;
+};
+
+// sin and cos of (n + r/(pi/32)) pi/32 in double, with r = r.hi + r.lo.
+SinCos sincos_fast(int n, DD r) {
+  const double rh = r.hi;
+  const double r2 = rh * rh;
+  // sin r to r^9/9!, cos r to r^8/8!: the first terms left out are below 2^-73 and 2^-65.
+  const double r4 = r2 * r2;
+  const double sp = (-kInvFactorial[3].hi + r2 * kInvFactorial[5].hi) +
+                    r4 * (-kInvFactorial[7].hi + r2 * kInvFactorial[9].hi);
+  const double cp = (-kInvFactorial[2].hi + r2 * kInvFactorial[4].hi) +
+                    r4 * (-kInvFactorial[6].hi + r2 * kInvFactorial[8].hi);
+  const double sr = rh + (r.lo + rh * r2 * sp);
+  const double cr = 1.0 + (r2 * cp - rh * r.lo);
+  const double sa = kSinPiOver32[n].hi;
+  const double ca = kSinPiOver32[(n + 16) & 63].hi;
+  return {sa * cr + ca * sr, ca * cr - sa * sr};
+}
+
+// The same in double-double: sin r to r^17/17!, cos r to r^18/18!.
+DD sin_cos_accurate(int n, DD r, bool want_sin) {
+  static constexpr DD kSin[] = {
+      kInvFactorial[17], dd_neg(kInvFactorial[15]), kInvFactorial[13], dd_neg(kInvFactorial[11]),
+      kInvFactorial[9],  dd_neg(kInvFactorial[7]),  kInvFactorial[5],  dd_neg(kInvFactorial[3])};
+  static constexpr DD kCos[] = {
+      dd_neg(kInvFactorial[18]), kInvFactorial[16],         dd_neg(kInvFactorial[14]),
+      kInvFactorial[12],         dd_neg(kInvFactorial[10]), kInvFactorial[8],
+      dd_neg(kInvFactorial[6]),  kInvFactorial[4],          dd_neg(kInvFactorial[2])};
+  const DD r2 = dd_mul(r, r);
+  const DD sr = dd_add(r, dd_mul(dd_mul(r, r2), dd_horner(kSin, r2)));
+  const DD cr = dd_add_d(dd_mul(r2, dd_horner(kCos, r2)), 1.0);
+  const DD sa = kSinPiOver32[n];
+  const DD ca = kSinPiOver32[(n + 16) & 63];
+  if (want_sin) return dd_add(dd_mul(sa, cr), dd_mul(ca, sr));
+  return dd_sub(dd_mul(ca, cr), dd_mul(sa, sr));
+}
+
+// Error bound of sincos_fast for a result v whose table term is `table` (sa for the sine, ca
+// for the cosine): with a zero table term the result is +-sin r or +-cos r, known to 2^-51
+// relative and 2^-96 absolute (the reduction); otherwise the products and sums of terms below
+// 1 add up to under 2^-50 absolute.
+double fast_error(double v, double table) {
+  const double abs_v = v < 0.0 ? -v : v;
+  return abs_v * 0x1p-51 + (table == 0.0 ? 0x1p-96 : 0x1p-50);
+}
+
+}  // namespace
+
+void sincosf(float x, float* sin_x, float* cos_x) noexcept {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t abs_bits = bits & 0x7FFFFFFFu;
+  if (abs_bits >= 0x7F800000u) {
+    *sin_x = *cos_x = canonical_nan_float();
+    return;
+  }
+  // |x| < 2^-12: sin x is within x^3/6 < 2^-25.5 |x| of x and cos x within x^2/2 < 2^-25 of 1,
+  // so they round to x and 1.
+  if (abs_bits < 0x39800000u) {
+    *sin_x = x;
+    *cos_x = 1.0f;
+    return;
+  }
+  const float a = std::bit_cast<float>(abs_bits);
+  const bool negative = bits != abs_bits;
+  const Reduced reduced = abs_bits < 0x47800000u ? reduce_small(a) : reduce_exact(a);
+  const SinCos fast = sincos_fast(reduced.n, reduced.r);
+  const double sa = kSinPiOver32[reduced.n].hi;
+  const double ca = kSinPiOver32[(reduced.n + 16) & 63].hi;
+  float s;
+  float c;
+  const bool sin_certain = round_to_float_if_certain(fast.sin, fast_error(fast.sin, sa), &s);
+  const bool cos_certain = round_to_float_if_certain(fast.cos, fast_error(fast.cos, ca), &c);
+  if (!sin_certain || !cos_certain) {
+    // The exact reduction to 106 bits and the double-double evaluation.
+    const Reduced exact = abs_bits < 0x47800000u ? reduce_exact(a) : reduced;
+    if (!sin_certain) s = round_to_float(sin_cos_accurate(exact.n, exact.r, true));
+    if (!cos_certain) c = round_to_float(sin_cos_accurate(exact.n, exact.r, false));
+  }
+  *sin_x = negative ? -s : s;
+  *cos_x = c;
+}
+
+float sinf(float x) noexcept {
+  float s;
+  float c;
+  sincosf(x, &s, &c);
+  return s;
+}
+
+float cosf(float x) noexcept {
+  float s;
+  float c;
+  sincosf(x, &s, &c);
+  return c;
+}
+
+}  // namespace ostrevane::portable_maths
