@@ -54,7 +54,11 @@ float atan2f(float y, float x) noexcept {
     } else {
       v = x_negative ? kPiOver2.hi + angle : kPiOver2.hi - angle;
     }
-    if (!round_to_float_if_certain(v, v * 0x1p-49, &result)) {
+    // v is within 2^-49 v, under 16 ulps; below 2^-100 the test on bits would not see the
+    // subnormal floats' coarser midpoints.
+    const bool certain = v >= 0x1p-100 ? round_to_float_if_far(v, &result)
+                                       : round_to_float_if_certain(v, v * 0x1p-49, &result);
+    if (!certain) {
       const DD angle_dd = atan_reduced_dd(r);
       DD v_dd;
       if (!r.swapped) {

@@ -24,7 +24,8 @@ float atanf(float x) noexcept {
   const AtanReduction r = reduce_atan(a, 1.0);
   const double angle = atan_reduced(r);
   const double v = r.swapped ? kPiOver2.hi - angle : angle;
-  if (!round_to_float_if_certain(v, v * 0x1p-49, &result)) {
+  // v >= 2^-12 is within 2^-49 v, under 16 ulps.
+  if (!round_to_float_if_far(v, &result)) {
     const DD angle_dd = atan_reduced_dd(r);
     result = round_to_float(r.swapped ? dd_sub(kPiOver2, angle_dd) : angle_dd);
   }

@@ -51,6 +51,24 @@ inline DD two_prod_split(double a, DD bs, double b) {
   return {p, e};
 }
 
+// a with its 27 lowest significand bits cleared: 26 significant bits at most, and a minus it
+// has 27 at most.
+inline double high_half(double a) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0xFFFFFFFFF8000000ull);
+}
+
+// p + e == a * b within 2^-103 |a b|: the splits are by bit masks, and only the product of the
+// two low halves (up to 54 bits) rounds.
+inline DD two_prod_masked(double a, double b) {
+  const double p = a * b;
+  const double ah = high_half(a);
+  const double bh = high_half(b);
+  const double al = a - ah;
+  const double bl = b - bh;
+  const double e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+  return {p, e};
+}
+
 inline DD dd_add(DD a, DD b) {
   DD s = two_sum(a.hi, b.hi);
   const DD t = two_sum(a.lo, b.lo);

@@ -24,6 +24,17 @@ inline bool round_to_float_if_certain(double v, double err, float* out) {
   return true;
 }
 
+// For 2^-126 <= |v| < 2^128 known within 1024 ulps (of the double v): if no midpoint between
+// two floats lies within 1024 ulps of v, stores v rounded to float and returns true. Midpoints
+// are the doubles whose low 29 bits are 2^28, so this looks at those bits alone.
+inline bool round_to_float_if_far(double v, float* out) {
+  constexpr std::uint64_t kMargin = 1024;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  if (((bits - ((1u << 28) - kMargin)) & ((1u << 29) - 1)) <= 2 * kMargin) return false;
+  *out = static_cast<float>(v);
+  return true;
+}
+
 // The float nearest hi + lo (ties to even), for |lo| <= ulp(hi)/2 and |hi| < 2^127.
 inline float round_to_float(DD v) {
   const float f = static_cast<float>(v.hi);

@@ -47,7 +47,7 @@ struct LogReduction {
   DD z;  // m / c_i - 1, exactly: m kLogInvC[i] - 1
 };
 
-LogReduction reduce_log(double x) {  // x > 0 finite
+[[gnu::always_inline]] inline LogReduction reduce_log(double x) {  // x > 0 finite
   std::uint64_t ix = std::bit_cast<std::uint64_t>(x);
   int e_adjust = 0;
   if (ix < (1ull << 52)) {  // subnormal: scale to normal
@@ -69,12 +69,15 @@ LogReduction reduce_log(double x) {  // x > 0 finite
 
 // log x = e log 2 - log invc + log(1 + z), |z| < 2^-8 + 2^-19, in double-double with relative
 // error below 2^-67: the terms z and -z^2/2 in double-double, z^3/3 - ... + z^9/9 in double.
-DD log_fast(const LogReduction& r) {
+[[gnu::always_inline]] inline DD log_fast(const LogReduction& r) {
   const double zh = r.z.hi;
-  DD zz = two_prod(zh, zh);
-  zz.lo += 2.0 * zh * r.z.lo;
+  // z^2 = zz_hi + zz_lo: zh = h + l with h of 26 bits, so h^2 is exact, and l (h + zh) +
+  // 2 zh z.lo is within 2^-75 z^2 of the rest.
+  const double h = high_half(zh);
+  const double zz_hi = h * h;
+  const double zz_lo = (zh - h) * (h + zh) + 2.0 * zh * r.z.lo;
   // z^3 (1/3 - z/4 + z^2/5 - ... + z^6/9), by Estrin's scheme for a shorter dependency chain.
-  const double z2 = zz.hi;
+  const double z2 = zh * zh;
   const double z4 = z2 * z2;
   const double q01 = kInvInteger[3].hi - zh * kInvInteger[4].hi;
   const double q23 = kInvInteger[5].hi - zh * kInvInteger[6].hi;
@@ -84,10 +87,10 @@ DD log_fast(const LogReduction& r) {
   const double ed = r.e;
   const DD lc = kLogMinusLogInvC[r.i];
   const DD s1 = two_sum(ed * kLn2Parts[0], lc.hi);  // e part0 is exact
-  const DD s2 = two_sum(s1.hi, zh);
-  const DD s3 = two_sum(s2.hi, -0.5 * zz.hi);
+  const DD s2 = fast_two_sum(zh, -0.5 * zz_hi);     // |zh| > zh^2/2
+  const DD s3 = two_sum(s1.hi, s2.hi);
   const double low =
-      (ed * kLn2Parts[1] + lc.lo) + (s1.lo + s2.lo) + (s3.lo + r.z.lo) + (p - 0.5 * zz.lo);
+      (ed * kLn2Parts[1] + lc.lo) + (s1.lo + s2.lo) + (s3.lo + r.z.lo) + (p - 0.5 * zz_lo);
   return fast_two_sum(s3.hi, low);
 }
 
@@ -115,26 +118,42 @@ struct ExpReduction {
   double k;
 };
 
-ExpReduction reduce_exp(DD y, bool accurate) {
+// k = y.hi 128/log(2) rounded, by the 1.5 2^52 shift; y.hi - k part0 is exact (k < 2^18 and
+// part0 has 35 bits).
+struct ExpIndex {
+  int s;
+  int j;
+  double kd;
+  double t;  // y.hi - k part0
+};
+
+[[gnu::always_inline]] inline ExpIndex exp_index(double y_hi) {
   constexpr double kShift = 0x1.8p52;
-  const double shifted = y.hi * k128OverLn2 + kShift;
+  const double shifted = y_hi * k128OverLn2 + kShift;
   const std::int64_t k = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) -
                                                    std::bit_cast<std::uint64_t>(kShift));
   const double kd = shifted - kShift;
-  const double t = y.hi - kd * kLn2Over128Parts[0];  // exact: k < 2^18, part0 has 35 bits
-  DD r;
-  if (!accurate) {
-    r = two_sum(t, y.lo - kd * kLn2Over128Parts[1]);
-    r.lo -= kd * kLn2Over128Parts[2];
-  } else {
-    r = dd_add(two_sum(t, y.lo), dd_neg(two_prod(kd, kLn2Over128Parts[1])));
-    r = dd_add_d(r, -kd * kLn2Over128Parts[2]);
-  }
-  return {static_cast<int>(k >> 7), static_cast<int>(k & 127), r, kd};
+  return {static_cast<int>(k >> 7), static_cast<int>(k & 127), kd, y_hi - kd * kLn2Over128Parts[0]};
+}
+
+// The fast path's r: within 2^-78 of y - k log(2)/128.
+[[gnu::always_inline]] inline ExpReduction reduce_exp_fast(DD y) {
+  const ExpIndex index = exp_index(y.hi);
+  DD r = two_sum(index.t, y.lo - index.kd * kLn2Over128Parts[1]);
+  r.lo -= index.kd * kLn2Over128Parts[2];
+  return {index.s, index.j, r, index.kd};
+}
+
+// The accurate path's r: within 2^-120 of y - k log(2)/128 (y.hi + y.lo normalised).
+ExpReduction reduce_exp_accurate(DD y) {
+  const ExpIndex index = exp_index(y.hi);
+  DD r = dd_add(two_sum(index.t, y.lo), dd_neg(two_prod(index.kd, kLn2Over128Parts[1])));
+  r = dd_add_d(r, -index.kd * kLn2Over128Parts[2]);
+  return {index.s, index.j, r, index.kd};
 }
 
 // 2^(j/128) exp(r) in double-double, relative error below 2^-69.
-DD exp_fast(const ExpReduction& e) {
+[[gnu::always_inline]] inline DD exp_fast(const ExpReduction& e) {
   const double rh = e.r.hi;
   const double rl = e.r.lo;
   // r^2 (1/2 + r/6 + ... + r^5/7!), by Estrin's scheme.
@@ -145,7 +164,7 @@ DD exp_fast(const ExpReduction& e) {
   const double p = r2 * ((q01 + r2 * q23) + (r2 * r2) * q45);
   const DD t = kExp2J128[e.j];
   // t (1 + q) with q = exp(r) - 1 = rh + (rl + rl rh + p)
-  const DD th_rh = two_prod(t.hi, rh);
+  const DD th_rh = two_prod_masked(t.hi, rh);
   DD result = fast_two_sum(t.hi, th_rh.hi);
   result.lo += th_rh.lo + (t.hi * (rl + (rl * rh + p)) + t.lo * (1.0 + rh));
   return fast_two_sum(result.hi, result.lo);
@@ -163,18 +182,26 @@ DD exp_accurate(const ExpReduction& e) {
 // 2^s (hi + lo) rounded to a double when every value within err of hi + lo rounds the same;
 // hi + lo is normalised, 0.99 < hi < 2.01, -1080 < s <= 1025. Subnormal results are rounded
 // once, at their own quantum.
-bool round_scaled(DD v, int s, double err, double* out) {
-  const bool tiny =
-      s <= -1000 && (v.hi < pow2(-1022 - s) || (v.hi == pow2(-1022 - s) && v.lo < 0.0));
-  if (!tiny) {
-    const double a = v.hi + (v.lo - err);
-    const double b = v.hi + (v.lo + err);
-    if (a != b) return false;
+bool round_scaled_tiny(DD v, int s, double err, double* out);
+
+[[gnu::always_inline]] inline bool round_scaled(DD v, int s, double err, double* out) {
+  if (s <= -1000 && (v.hi < pow2(-1022 - s) || (v.hi == pow2(-1022 - s) && v.lo < 0.0))) {
+    return round_scaled_tiny(v, s, err, out);
+  }
+  const double a = v.hi + (v.lo - err);
+  const double b = v.hi + (v.lo + err);
+  if (a != b) return false;
+  if (s > -1022 && s < 1024) {
+    *out = a * pow2(s);
+  } else {
     // Two exact scalings (the second may overflow, rightly, to inf).
     const int s1 = s / 2;
     *out = a * pow2(s1) * pow2(s - s1);
-    return true;
   }
+  return true;
+}
+
+bool round_scaled_tiny(DD v, int s, double err, double* out) {
   // Subnormal: the quantum is q = 2^(-1074 - s) in v's scale, and base = 2^52 q has ulp q, so
   // base + v.hi rounds v.hi to a multiple of q; d + v.lo is what that dropped.
   const double q = pow2(-1074 - s);
@@ -293,20 +320,18 @@ bool exact_pow(double x, double y, double* out) {
   return true;
 }
 
-// x^y for x > 0 finite, x != 1, y finite non-zero.
+// x^y for x > 0 finite, y finite non-zero with |y| <= 2^64 (x = 1 gives 1).
 double pow_positive(double x, double y) {
-  const double ay = std::bit_cast<double>(std::bit_cast<std::uint64_t>(y) & ~kSignBit);
-  // |log x| >= 2^-53 for x != 1, so |y log x| > 2^11 beyond |y| = 2^64.
-  if (ay > 0x1p64) return (x > 1.0) == (y > 0.0) ? kInf : 0.0;
   const LogReduction lr = reduce_log(x);
   const DD l = log_fast(lr);
-  DD big_y = two_prod(y, l.hi);
-  big_y = fast_two_sum(big_y.hi, big_y.lo + y * l.lo);
+  // y log x = y l.hi + (e + y l.lo), left unnormalised: only its leading part is needed soon.
+  DD big_y = two_prod_masked(y, l.hi);
+  big_y.lo += y * l.lo;
   // exp(709.79) > 2^1024 (1 - 2^-54) and exp(-745.14) < 2^-1075: inf and 0 for sure.
   if (big_y.hi > 709.79) return kInf;
   if (big_y.hi < -745.14) return 0.0;
   const double abs_y = big_y.hi < 0.0 ? -big_y.hi : big_y.hi;
-  const ExpReduction er = reduce_exp(big_y, false);
+  const ExpReduction er = reduce_exp_fast(big_y);
   const DD r = exp_fast(er);
   double result;
   if (round_scaled(r, er.s, (1.0 + abs_y) * 0x1p-65 * r.hi, &result)) return result;
@@ -314,7 +339,7 @@ double pow_positive(double x, double y) {
   // Accurate path: double-double throughout.
   const DD l2 = log_accurate(lr);
   const DD big_y2 = dd_mul_d(l2, y);
-  const ExpReduction er2 = reduce_exp(big_y2, true);
+  const ExpReduction er2 = reduce_exp_accurate(big_y2);
   const DD r2 = exp_accurate(er2);
   if (round_scaled(r2, er2.s, (1.0 + abs_y) * 0x1p-96 * r2.hi, &result)) return result;
   // Too close to a midpoint to tell: an exact midpoint, or else the nearest of r2.
@@ -328,6 +353,11 @@ double pow_positive(double x, double y) {
 double pow(double x, double y) noexcept {
   const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t by = std::bit_cast<std::uint64_t>(y);
+  // The common case first: x positive, normal and finite, 0 < |y| <= 2^64.
+  if (bx - 0x0010000000000000ull < 0x7FE0000000000000ull &&
+      (by & ~kSignBit) - 1 < std::bit_cast<std::uint64_t>(0x1p64)) {
+    return pow_positive(x, y);
+  }
   if ((by << 1) == 0) return 1.0;  // pow(x, +-0) = 1, NaN x too
   if (x == 1.0) return 1.0;        // pow(1, y) = 1, NaN y too
   if (x != x || y != y) return canonical_nan();
@@ -352,7 +382,15 @@ double pow(double x, double y) noexcept {
     if (!is_integer(y)) return canonical_nan();
     negate = y_odd;
   }
-  const double result = ax == 1.0 ? 1.0 : pow_positive(ax, y);
+  double result;
+  if (ax == 1.0) {
+    result = 1.0;
+  } else if (ay > 0x1p64) {
+    // |log x| >= 2^-53 for x != 1, so |y log x| > 2^11 beyond |y| = 2^64.
+    result = (ax > 1.0) == (y > 0.0) ? kInf : 0.0;
+  } else {
+    result = pow_positive(ax, y);
+  }
   return negate ? -result : result;
 }
 

@@ -88,18 +88,21 @@ Reduced reduce_exact(float a) {
   return {n, r};
 }
 
-// Reduction of 2^-12 <= a < 2^16 in double: k a 32/pi rounded, a - k pi/32 with pi/32 in three
-// parts. k < 2^20, so k part0 and k part1 are exact; a - k part0 is exact (both are multiples
-// of 2^-35 and the difference is below 2^-4); the rest leaves r within 2^-97 of a - k pi/32.
-Reduced reduce_small(double a) {
+// Reduction of 2^-12 <= a < 2^16 in double for the fast path: k = a 32/pi rounded, and
+// r = a - k pi/32 with pi/32 in three parts. k < 2^20, so k part0 and k part1 are exact, and
+// a - k part0 is exact (both are multiples of 2^-35 and the difference is below 2^-4); the two
+// other subtractions and k part1 round, so r is within 2^-52 |r| + 2^-70 of a - k pi/32.
+struct FastReduced {
+  int n;
+  double r;
+};
+
+FastReduced reduce_fast(double a) {
   constexpr double kShift = 0x1.8p52;
   const double shifted = a * k32OverPi + kShift;
   const int n = static_cast<int>(std::bit_cast<std::uint64_t>(shifted) & 63u);
   const double k = shifted - kShift;
-  const double t = a - k * kPiOver32Parts[0];
-  DD r = two_sum(t, -(k * kPiOver32Parts[1]));
-  r.lo -= k * kPiOver32Parts[2];
-  return {n, fast_two_sum(r.hi, r.lo)};
+  return {n, ((a - k * kPiOver32Parts[0]) - k * kPiOver32Parts[1]) - k * kPiOver32Parts[2]};
 }
 
 struct SinCos {
@@ -107,18 +110,14 @@ struct SinCos {
   double cos;
 };
 
-// sin and cos of (n + r/(pi/32)) pi/32 in double, with r = r.hi + r.lo.
-SinCos sincos_fast(int n, DD r) {
-  const double rh = r.hi;
-  const double r2 = rh * rh;
-  // sin r to r^9/9!, cos r to r^8/8!: the first terms left out are below 2^-73 and 2^-65.
-  const double r4 = r2 * r2;
-  const double sp = (-kInvFactorial[3].hi + r2 * kInvFactorial[5].hi) +
-                    r4 * (-kInvFactorial[7].hi + r2 * kInvFactorial[9].hi);
-  const double cp = (-kInvFactorial[2].hi + r2 * kInvFactorial[4].hi) +
-                    r4 * (-kInvFactorial[6].hi + r2 * kInvFactorial[8].hi);
-  const double sr = rh + (r.lo + rh * r2 * sp);
-  const double cr = 1.0 + (r2 * cp - rh * r.lo);
+// sin and cos of n pi/32 + r in double: sin r to r^7/7! (the rest is below 2^-57), cos r to
+// r^6/6! (the rest is below 2^-50).
+SinCos sincos_fast(int n, double r) {
+  const double r2 = r * r;
+  const double sp = -kInvFactorial[3].hi + r2 * (kInvFactorial[5].hi - r2 * kInvFactorial[7].hi);
+  const double cp = -kInvFactorial[2].hi + r2 * (kInvFactorial[4].hi - r2 * kInvFactorial[6].hi);
+  const double sr = r + r * r2 * sp;
+  const double cr = 1.0 + r2 * cp;
   const double sa = kSinPiOver32[n].hi;
   const double ca = kSinPiOver32[(n + 16) & 63].hi;
   return {sa * cr + ca * sr, ca * cr - sa * sr};
@@ -143,12 +142,22 @@ DD sin_cos_accurate(int n, DD r, bool want_sin) {
 }
 
 // Error bound of sincos_fast for a result v whose table term is `table` (sa for the sine, ca
-// for the cosine): with a zero table term the result is +-sin r or +-cos r, known to 2^-51
-// relative and 2^-96 absolute (the reduction); otherwise the products and sums of terms below
-// 1 add up to under 2^-50 absolute.
+// for the cosine): with a zero table term the result is +-sin r or +-cos r, known to 2^-50
+// relative and 2^-69 absolute (the reduction); otherwise the products and sums of terms below
+// 1 and the series left out add up to under 2^-48 absolute.
 double fast_error(double v, double table) {
   const double abs_v = v < 0.0 ? -v : v;
-  return abs_v * 0x1p-51 + (table == 0.0 ? 0x1p-96 : 0x1p-50);
+  return abs_v * 0x1p-50 + (table == 0.0 ? 0x1p-69 : 0x1p-48);
+}
+
+// The fast result rounded when certain. From |v| >= 2^-5 on, the bound is under 2^3 + 2^9 ulps
+// of v, and the test on v's bits alone is enough.
+bool round_fast(double v, double table, float* out) {
+  if ((std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFull) >=
+      std::bit_cast<std::uint64_t>(0x1p-5)) {
+    return round_to_float_if_far(v, out);
+  }
+  return round_to_float_if_certain(v, fast_error(v, table), out);
 }
 
 }  // namespace
@@ -169,17 +178,24 @@ void sincosf(float x, float* sin_x, float* cos_x) noexcept {
   }
   const float a = std::bit_cast<float>(abs_bits);
   const bool negative = bits != abs_bits;
-  const Reduced reduced = abs_bits < 0x47800000u ? reduce_small(a) : reduce_exact(a);
+  Reduced exact = {0, {0.0, 0.0}};
+  FastReduced reduced;
+  if (abs_bits < 0x47800000u) {
+    reduced = reduce_fast(a);
+  } else {
+    exact = reduce_exact(a);
+    reduced = {exact.n, exact.r.hi};
+  }
   const SinCos fast = sincos_fast(reduced.n, reduced.r);
   const double sa = kSinPiOver32[reduced.n].hi;
   const double ca = kSinPiOver32[(reduced.n + 16) & 63].hi;
   float s;
   float c;
-  const bool sin_certain = round_to_float_if_certain(fast.sin, fast_error(fast.sin, sa), &s);
-  const bool cos_certain = round_to_float_if_certain(fast.cos, fast_error(fast.cos, ca), &c);
+  const bool sin_certain = round_fast(fast.sin, sa, &s);
+  const bool cos_certain = round_fast(fast.cos, ca, &c);
   if (!sin_certain || !cos_certain) {
     // The exact reduction to 106 bits and the double-double evaluation.
-    const Reduced exact = abs_bits < 0x47800000u ? reduce_exact(a) : reduced;
+    if (abs_bits < 0x47800000u) exact = reduce_exact(a);
     if (!sin_certain) s = round_to_float(sin_cos_accurate(exact.n, exact.r, true));
     if (!cos_certain) c = round_to_float(sin_cos_accurate(exact.n, exact.r, false));
   }

@@ -4,7 +4,8 @@
 //       every float x >= 0 whose bits divided by 2^16 leave the remainder PART modulo PARTS
 //       (so PARTS processes share the work evenly), against MPFR rounded to float, and
 //       f(-x) against -f(x) (atanf, sinf) or f(x) (cosf) bit for bit;
-//   campaign atan2f COUNT SEED       random pairs in several regimes;
+//   campaign atan2f COUNT SEED       random pairs in several regimes, and atan2f(-y, x)
+//                                    against -atan2f(y, x);
 //   campaign pow COUNT SEED          random pairs in several regimes.
 //
 // Prints the number of results that are not correctly rounded (and the first few of them).
@@ -58,8 +59,8 @@ class FloatReference {
     Range range;
     mpfr_set_flt(x_, x, MPFR_RNDN);
     const int inexact = mpfr_sin_cos(r_, r2_, x_, MPFR_RNDN);
-    // mpfr_sin_cos returns the sine's ternary value in the low bits (0, 1, 2) and the
-    // cosine's in the next (times 4): 1 for rounded up... decoded as the MPFR manual says.
+    // mpfr_sin_cos returns s + 4 c, s and c being 0 for an exact result, 1 for one rounded
+    // up and 2 for one rounded down.
     const int is = inexact & 3;
     const int ic = (inexact >> 2) & 3;
     *s = finish(r_, is == 0 ? 0 : (is == 1 ? 1 : -1));
@@ -236,6 +237,10 @@ int atan2f_campaign(std::uint64_t count, std::uint64_t seed) {
     }
     const float got = pm::atan2f(y, x);
     const float want = reference.atan2(y, x);
+    const float got_minus = pm::atan2f(-y, x);
+    if (fbits(got_minus) != (got != got ? fbits(got) : (fbits(got) ^ 0x80000000u))) {
+      ++tally.asymmetric;
+    }
     ++tally.checked;
     if (!same_float(got, want) && ++tally.wrong <= 20) {
       std::printf("  atan2f(%a, %a) = %a, correctly rounded %a\n", static_cast<double>(y),
@@ -251,7 +256,7 @@ void random_pow_pair(Random& random, std::uint64_t i, double* x, double* y) {
     case 0: {  // the bake: a ratio of two floats and t in [0, 1)
       const float a = static_cast<float>(0.1 + random.unit() * 8.0);
       const float b = static_cast<float>(0.1 + random.unit() * 8.0);
-      *x = static_cast<double>(a / b);
+      *x = static_cast<double>(a) / static_cast<double>(b);
       *y = static_cast<double>(random.u32()) * 2.3283064e-10;
       return;
     }
@@ -323,7 +328,7 @@ int pow_campaign(std::uint64_t count, std::uint64_t seed) {
       std::printf("  pow(%a, %a) = %a, correctly rounded %a\n", x, y, got, want);
     }
   }
-  tally.report("pow");
+  tally.report("pow");  // (no symmetry checked)
   return 0;
 }
 
