@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan_kernel.h"
 #include "portable_maths/float_rounding.h"
 
@@ -70,6 +71,22 @@ float atan2f(float y, float x) noexcept {
     }
   }
   return y_negative ? -result : result;
+}
+
+float detail::atan2f_accurate(float y, float x) noexcept {
+  const std::uint32_t ay = std::bit_cast<std::uint32_t>(y) & 0x7FFFFFFFu;
+  const std::uint32_t ax = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const bool x_negative = std::bit_cast<std::uint32_t>(x) != ax;
+  const AtanReduction r = reduce_atan(std::bit_cast<float>(ay), std::bit_cast<float>(ax));
+  const DD angle_dd = atan_reduced_dd(r);
+  DD v_dd;
+  if (!r.swapped) {
+    v_dd = x_negative ? dd_sub(kPi, angle_dd) : angle_dd;
+  } else {
+    v_dd = x_negative ? dd_add(kPiOver2, angle_dd) : dd_sub(kPiOver2, angle_dd);
+  }
+  const float result = round_to_float(v_dd);
+  return std::bit_cast<std::uint32_t>(y) != ay ? -result : result;
 }
 
 }  // namespace ostrevane::portable_maths

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan_kernel.h"
 #include "portable_maths/float_rounding.h"
 
@@ -29,6 +30,15 @@ float atanf(float x) noexcept {
     const DD angle_dd = atan_reduced_dd(r);
     result = round_to_float(r.swapped ? dd_sub(kPiOver2, angle_dd) : angle_dd);
   }
+  return bits == abs_bits ? result : -result;
+}
+
+float detail::atanf_accurate(float x) noexcept {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t abs_bits = bits & 0x7FFFFFFFu;
+  const AtanReduction r = reduce_atan(std::bit_cast<float>(abs_bits), 1.0);
+  const DD angle_dd = atan_reduced_dd(r);
+  const float result = round_to_float(r.swapped ? dd_sub(kPiOver2, angle_dd) : angle_dd);
   return bits == abs_bits ? result : -result;
 }
 

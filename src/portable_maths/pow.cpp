@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/double_double.h"
 #include "portable_maths/tables.h"
 
@@ -320,11 +321,26 @@ bool exact_pow(double x, double y, double* out) {
   return true;
 }
 
+// The accurate path: double-double throughout. abs_y approximates |y log x|.
+double pow_positive_accurate(const LogReduction& lr, double x, double y, double abs_y) {
+  const DD l2 = log_accurate(lr);
+  const DD big_y2 = dd_mul_d(l2, y);
+  const ExpReduction er2 = reduce_exp_accurate(big_y2);
+  const DD r2 = exp_accurate(er2);
+  double result;
+  if (round_scaled(r2, er2.s, (1.0 + abs_y) * 0x1p-96 * r2.hi, &result)) return result;
+  // Too close to a midpoint to tell: an exact midpoint, or else the nearest of r2.
+  if (exact_pow(x, y, &result)) return result;
+  round_scaled(r2, er2.s, 0.0, &result);
+  return result;
+}
+
 // x^y for x > 0 finite, y finite non-zero with |y| <= 2^64 (x = 1 gives 1).
 double pow_positive(double x, double y) {
   const LogReduction lr = reduce_log(x);
   const DD l = log_fast(lr);
-  // y log x = y l.hi + (e + y l.lo), left unnormalised: only its leading part is needed soon.
+  // y log x as y l.hi in two doubles (to 2^-103), plus y l.lo; left unnormalised, since only
+  // its leading part is needed soon.
   DD big_y = two_prod_masked(y, l.hi);
   big_y.lo += y * l.lo;
   // exp(709.79) > 2^1024 (1 - 2^-54) and exp(-745.14) < 2^-1075: inf and 0 for sure.
@@ -335,17 +351,7 @@ double pow_positive(double x, double y) {
   const DD r = exp_fast(er);
   double result;
   if (round_scaled(r, er.s, (1.0 + abs_y) * 0x1p-65 * r.hi, &result)) return result;
-
-  // Accurate path: double-double throughout.
-  const DD l2 = log_accurate(lr);
-  const DD big_y2 = dd_mul_d(l2, y);
-  const ExpReduction er2 = reduce_exp_accurate(big_y2);
-  const DD r2 = exp_accurate(er2);
-  if (round_scaled(r2, er2.s, (1.0 + abs_y) * 0x1p-96 * r2.hi, &result)) return result;
-  // Too close to a midpoint to tell: an exact midpoint, or else the nearest of r2.
-  if (exact_pow(x, y, &result)) return result;
-  round_scaled(r2, er2.s, 0.0, &result);
-  return result;
+  return pow_positive_accurate(lr, x, y, abs_y);
 }
 
 }  // namespace
@@ -392,6 +398,14 @@ double pow(double x, double y) noexcept {
     result = pow_positive(ax, y);
   }
   return negate ? -result : result;
+}
+
+double detail::pow_accurate(double x, double y) noexcept {
+  const LogReduction lr = reduce_log(x);
+  const DD big_y = dd_mul_d(log_accurate(lr), y);
+  if (big_y.hi > 709.79) return kInf;
+  if (big_y.hi < -745.14) return 0.0;
+  return pow_positive_accurate(lr, x, y, big_y.hi < 0.0 ? -big_y.hi : big_y.hi);
 }
 
 }  // namespace ostrevane::portable_maths

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/double_double.h"
 #include "portable_maths/float_rounding.h"
 #include "portable_maths/tables.h"
@@ -215,6 +216,15 @@ float cosf(float x) noexcept {
   float c;
   sincosf(x, &s, &c);
   return c;
+}
+
+void detail::sincosf_accurate(float x, float* sin_x, float* cos_x) noexcept {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t abs_bits = bits & 0x7FFFFFFFu;
+  const Reduced exact = reduce_exact(std::bit_cast<float>(abs_bits));
+  const float s = round_to_float(sin_cos_accurate(exact.n, exact.r, true));
+  *sin_x = bits != abs_bits ? -s : s;
+  *cos_x = round_to_float(sin_cos_accurate(exact.n, exact.r, false));
 }
 
 }  // namespace ostrevane::portable_maths
