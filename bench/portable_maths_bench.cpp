@@ -1,6 +1,6 @@
 // The portable maths functions against the C library's on the scenery bake's kinds of
 // arguments. Each benchmark runs one function over a fixed set of 4096 arguments; the counter
-// ns_per_call is the time per call.
+// time_per_call is the CPU time per call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,9 +106,10 @@ std::vector<float> slopes() {
   return out;
 }
 
-void set_rate(benchmark::State& state) {
-  state.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kArguments * 1e-9,
+// Seconds per call, printed with an SI prefix (n for nanoseconds).
+void set_time_per_call(benchmark::State& state) {
+  state.counters["time_per_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kArguments,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -118,7 +119,7 @@ void add(const std::string& name, Arguments arguments, Call call) {
     for (auto _ : state) {
       for (const auto& a : arguments) call(a);
     }
-    set_rate(state);
+    set_time_per_call(state);
   });
 }
 
