@@ -1,8 +1,8 @@
 // Checks the portable functions against MPFR outside the test suite:
 //
 //   campaign exhaustive atanf|sincosf PART PARTS
-//       every float x >= 0 whose bits divided by 2^16 leave the remainder PART modulo PARTS
-//       (so PARTS processes share the work evenly), against MPFR rounded to float, and
+//       every float x >= 0 in the chunks of 2^16 floats numbered PART modulo PARTS (so PARTS
+//       processes share the work evenly), against MPFR rounded to float, and
 //       f(-x) against -f(x) (atanf, sinf) or f(x) (cosf) bit for bit;
 //   campaign atan2f COUNT SEED       random pairs in several regimes, and atan2f(-y, x)
 //                                    against -atan2f(y, x);
@@ -148,8 +148,21 @@ int exhaustive(const std::string& function, unsigned part, unsigned parts) {
   FloatReference reference;
   Tally tally;
   Tally cos_tally;
-  for (std::uint32_t chunk = 0; chunk <= 0x7FFFu; ++chunk) {
-    if (chunk % parts != part) continue;
+  const auto start = std::chrono::steady_clock::now();
+  // The 2^15 chunks of 2^16 floats in a scrambled order (an odd multiplier permutes them), so
+  // that the progress lines printed on the way describe samples spread over all magnitudes.
+  for (std::uint32_t step = 0; step <= 0x7FFFu; ++step) {
+    const std::uint32_t chunk = (step * 0x2F3Bu) & 0x7FFFu;
+    if (step % parts != part) continue;
+    if (step / parts % 512 == 511) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::printf("progress: %u of %u chunks after %.0f s\n", step / parts,
+                  (0x8000u + parts - 1 - part) / parts, seconds);
+      tally.report(function == "atanf" ? "  atanf" : "  sinf");
+      if (function != "atanf") cos_tally.report("  cosf");
+      std::fflush(stdout);
+    }
     for (std::uint32_t low = 0; low <= 0xFFFFu; ++low) {
       const std::uint32_t bits = (chunk << 16) | low;
       const float x = std::bit_cast<float>(bits);
