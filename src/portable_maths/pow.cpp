@@ -137,12 +137,12 @@ struct ExpIndex {
   return {static_cast<int>(k >> 7), static_cast<int>(k & 127), kd, y_hi - kd * kLn2Over128Parts[0]};
 }
 
-// The fast path's r: within 2^-78 of y - k log(2)/128.
+// The fast path's r, as t + u unnormalised: t = y.hi - k part0 exactly, |u| < 2^-27, and t + u
+// within 2^-78 of y - k log(2)/128.
 [[gnu::always_inline]] inline ExpReduction reduce_exp_fast(DD y) {
   const ExpIndex index = exp_index(y.hi);
-  DD r = two_sum(index.t, y.lo - index.kd * kLn2Over128Parts[1]);
-  r.lo -= index.kd * kLn2Over128Parts[2];
-  return {index.s, index.j, r, index.kd};
+  const double u = (y.lo - index.kd * kLn2Over128Parts[1]) - index.kd * kLn2Over128Parts[2];
+  return {index.s, index.j, {index.t, u}, index.kd};
 }
 
 // The accurate path's r: within 2^-120 of y - k log(2)/128 (y.hi + y.lo normalised).
@@ -155,20 +155,26 @@ ExpReduction reduce_exp_accurate(DD y) {
 
 // 2^(j/128) exp(r) in double-double, relative error below 2^-69.
 [[gnu::always_inline]] inline DD exp_fast(const ExpReduction& e) {
-  const double rh = e.r.hi;
-  const double rl = e.r.lo;
-  // r^2 (1/2 + r/6 + ... + r^5/7!), by Estrin's scheme.
-  const double r2 = rh * rh;
-  const double q01 = kInvFactorial[2].hi + rh * kInvFactorial[3].hi;
-  const double q23 = kInvFactorial[4].hi + rh * kInvFactorial[5].hi;
-  const double q45 = kInvFactorial[6].hi + rh * kInvFactorial[7].hi;
-  const double p = r2 * ((q01 + r2 * q23) + (r2 * r2) * q45);
-  const DD t = kExp2J128[e.j];
-  // t (1 + q) with q = exp(r) - 1 = rh + (rl + rl rh + p)
-  const DD th_rh = two_prod_masked(t.hi, rh);
-  DD result = fast_two_sum(t.hi, th_rh.hi);
-  result.lo += th_rh.lo + (t.hi * (rl + (rl * rh + p)) + t.lo * (1.0 + rh));
-  return fast_two_sum(result.hi, result.lo);
+  const double t = e.r.hi;
+  const double u = e.r.lo;
+  // t^2 (1/2 + t/6 + ... + t^5/7!), by Estrin's scheme.
+  const double t2 = t * t;
+  const double q01 = kInvFactorial[2].hi + t * kInvFactorial[3].hi;
+  const double q23 = kInvFactorial[4].hi + t * kInvFactorial[5].hi;
+  const double q45 = kInvFactorial[6].hi + t * kInvFactorial[7].hi;
+  const double p = t2 * ((q01 + t2 * q23) + (t2 * t2) * q45);
+  // exp(t + u) = exp(t) exp(u) = 1 + t + (p + u + u (t + p + u/2 (1 + t))) to 2^-70 (the
+  // terms left out are u^2 p / 2 and u^3 / 6, below 2^-72). Times 2^(j/128) = T.hi + T.lo;
+  // T.hi t is the exact T.hi_high t_high (26 bits each), the exact T.hi_low t_high, and
+  // T.hi t_low (t_low is below 2^-26 t).
+  const double small = p + (u + u * ((t + p) + 0.5 * u * (1.0 + t)));
+  const DD table = kExp2J128[e.j];
+  const double table_high = high_half(table.hi);
+  const double t_high = high_half(t);
+  const DD s = fast_two_sum(table.hi, table_high * t_high);
+  const double lo = s.lo + (((table.hi - table_high) * t_high + table.hi * (t - t_high)) +
+                            (table.hi * small + table.lo * (1.0 + t)));
+  return fast_two_sum(s.hi, lo);
 }
 
 // The same in double-double, exp(r) to r^11/11!; relative error below 2^-100.
