@@ -68,8 +68,13 @@ struct LogReduction {
   return {static_cast<int>(e) + e_adjust, i, two_sum(m_hi * invc - 1.0, m_lo * invc)};
 }
 
-// log x = e log 2 - log invc + log(1 + z), |z| < 2^-8 + 2^-19, in double-double with relative
-// error below 2^-67: the terms z and -z^2/2 in double-double, z^3/3 - ... + z^9/9 in double.
+// log x = e log 2 - log invc + log(1 + z), |z| < 2^-8 + 2^-19, in double-double: the terms z
+// and -z^2/2 in double-double, z^3/3 - ... + z^9/9 in double. The error is below
+// |z|^3 2^-50 + |e| 2^-96 + |log x| 2^-101: the series in double and the sum of the small terms
+// make the first (a relative 2^-50 of z^3/3 at most; the terms left out are below 2^-56 |z|^3),
+// e log(2) without its third part the second (|e| log 2 <= 3 |log x| for e != 0), the sums of
+// double-doubles the third. That is a relative error below 2^-67 where |log x| is smallest
+// against z (x near 1), far less elsewhere.
 [[gnu::always_inline]] inline DD log_fast(const LogReduction& r) {
   const double zh = r.z.hi;
   // z^2 = zz_hi + zz_lo: zh = h + l with h of 26 bits, so h^2 is exact, and l (h + zh) +
@@ -153,7 +158,8 @@ ExpReduction reduce_exp_accurate(DD y) {
   return {index.s, index.j, r, index.kd};
 }
 
-// 2^(j/128) exp(r) in double-double, relative error below 2^-69.
+// 2^(j/128) exp(r) in double-double, relative error below 2^-68.5 (the series in double,
+// 2^-69.5; the reduction, 2^-78; the rounding of the small terms).
 [[gnu::always_inline]] inline DD exp_fast(const ExpReduction& e) {
   const double t = e.r.hi;
   const double u = e.r.lo;
@@ -355,8 +361,13 @@ double pow_positive(double x, double y) {
   const double abs_y = big_y.hi < 0.0 ? -big_y.hi : big_y.hi;
   const ExpReduction er = reduce_exp_fast(big_y);
   const DD r = exp_fast(er);
+  // An error d in y log x is a relative error d in the result: |y| times log_fast's bound is
+  // below |y z^3| 2^-50 + |y log x| 2^-94, the product adds |y log x| 2^-100, and exp_fast a
+  // relative 2^-68.5; with |y log x| < 746, all but the first are below 1.0625 2^-67.
+  const double yz3 = y * (lr.z.hi * lr.z.hi * lr.z.hi);
+  const double relative_error = (yz3 < 0.0 ? -yz3 : yz3) * 0x1p-50 + 0x1.1p-67;
   double result;
-  if (round_scaled(r, er.s, (1.0 + abs_y) * 0x1p-65 * r.hi, &result)) return result;
+  if (round_scaled(r, er.s, relative_error * r.hi, &result)) return result;
   return pow_positive_accurate(lr, x, y, abs_y);
 }
 
