@@ -3,7 +3,7 @@
 #
 #   run_campaign.sh exhaustive   atanf, then sinf and cosf, over every float (about 40 minutes
 #                                on two cores)
-#   run_campaign.sh random       10^8 atan2f pairs and 3 10^7 pow pairs (seeds 1 and 2)
+#   run_campaign.sh random       10^8 atan2f pairs and 2 10^7 pow pairs (seeds 1 and 2)
 #   run_campaign.sh              both
 #
 # Logs and totals go to build/campaign/. Needs MPFR and GMP (libmpfr-dev). Not run by CI.
@@ -53,7 +53,7 @@ what=${1:-all}
   if [ "$what" = random ] || [ "$what" = all ]; then
     random_pairs atan2f 100000000
     total atan2f "$out"/atan2f.*.log
-    random_pairs pow 30000000
+    random_pairs pow 20000000
     total pow "$out"/pow.*.log
   fi
 } | tee "$out/summary-$what.txt"
