@@ -151,13 +151,13 @@ double fast_error(double v, double table) {
   return abs_v * 0x1p-50 + (table == 0.0 ? 0x1p-69 : 0x1p-48);
 }
 
-// The fast result rounded when certain. From |v| >= 2^-5 on, the bound is under 2^3 + 2^9 ulps
-// of v, and the test on v's bits alone is enough.
+// The fast result rounded when certain. The bound is under 1024 ulps of v, so that the test on
+// v's bits alone is enough, from |v| >= 2^-5 on (2^3 + 2^9 ulps), or with a zero table term
+// from |v| >= 2^-25 on (2^3 + 2^9 ulps as well); a nonzero table term makes |v| > sin(pi/64).
 bool round_fast(double v, double table, float* out) {
-  if ((std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFull) >=
-      std::bit_cast<std::uint64_t>(0x1p-5)) {
-    return round_to_float_if_far(v, out);
-  }
+  const std::uint64_t abs_bits = std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFull;
+  const double smallest = table == 0.0 ? 0x1p-25 : 0x1p-5;
+  if (abs_bits >= std::bit_cast<std::uint64_t>(smallest)) return round_to_float_if_far(v, out);
   return round_to_float_if_certain(v, fast_error(v, table), out);
 }
 
