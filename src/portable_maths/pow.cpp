@@ -20,7 +20,7 @@ constexpr double kInf = std::bit_cast<double>(0x7FF0000000000000ull);
 
 double canonical_nan() { return std::bit_cast<double>(0x7FF8000000000000ull); }
 
-// The exponent of the units bit's place relative to the leading bit, or -1 for |y| < 1.
+// The unbiased exponent of a finite non-zero double: negative for |y| < 1.
 int unbiased_exponent(std::uint64_t bits) { return static_cast<int>((bits >> 52) & 0x7FF) - 1023; }
 
 bool is_integer(double y) {  // y finite

@@ -156,8 +156,10 @@ double fast_error(double v, double table) {
 // from |v| >= 2^-25 on (2^3 + 2^9 ulps as well); a nonzero table term makes |v| > sin(pi/64).
 bool round_fast(double v, double table, float* out) {
   const std::uint64_t abs_bits = std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFull;
-  const double smallest = table == 0.0 ? 0x1p-25 : 0x1p-5;
-  if (abs_bits >= std::bit_cast<std::uint64_t>(smallest)) return round_to_float_if_far(v, out);
+  if (abs_bits >= std::bit_cast<std::uint64_t>(0x1p-5)) return round_to_float_if_far(v, out);
+  if (table == 0.0 && abs_bits >= std::bit_cast<std::uint64_t>(0x1p-25)) {
+    return round_to_float_if_far(v, out);
+  }
   return round_to_float_if_certain(v, fast_error(v, table), out);
 }
 
