@@ -48,7 +48,7 @@ inline DD atan_small_dd(DD t) {
       dd_neg(kInvInteger[7]),  kInvInteger[5],  dd_neg(kInvInteger[3]),
   };
   const DD t2 = dd_mul(t, t);
-  const DD p = dd_horner(kCoefficients, t2);
+  const DD p = dd_polynomial(kCoefficients, t2);
   return dd_add(t, dd_mul(dd_mul(t, t2), p));
 }
 

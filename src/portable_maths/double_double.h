@@ -109,9 +109,10 @@ inline double pow2(int n) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
-// Horner's scheme in double-double: c[n] x^n + ... + c[0], coefficients given highest first.
+// A polynomial in double-double by nested multiplication: c[0] x^(N-1) + ... + c[N-1],
+// coefficients given highest degree first.
 template <int N>
-inline DD dd_horner(const DD (&c)[N], DD x) {
+inline DD dd_polynomial(const DD (&c)[N], DD x) {
   DD p = c[0];
   for (int i = 1; i < N; ++i) p = dd_add(dd_mul(p, x), c[i]);
   return p;

@@ -82,7 +82,8 @@ struct LogReduction {
   const double h = high_half(zh);
   const double zz_hi = h * h;
   const double zz_lo = (zh - h) * (h + zh) + 2.0 * zh * r.z.lo;
-  // z^3 (1/3 - z/4 + z^2/5 - ... + z^6/9), by Estrin's scheme for a shorter dependency chain.
+  // z^3 (1/3 - z/4 + z^2/5 - ... + z^6/9), evaluated in pairs of terms for a shorter dependency
+  // chain.
   const double z2 = zh * zh;
   const double z4 = z2 * z2;
   const double q01 = kInvInteger[3].hi - zh * kInvInteger[4].hi;
@@ -108,7 +109,7 @@ DD log_accurate(const LogReduction& r) {
       kInvInteger[7],  dd_neg(kInvInteger[6]),  kInvInteger[5],  dd_neg(kInvInteger[4]),
       kInvInteger[3],  dd_neg(kInvInteger[2]),  kInvInteger[1]};
   // log(1 + z) = z (1 - z/2 + z^2/3 - ...)
-  const DD series = dd_mul(r.z, dd_horner(kSeries, r.z));
+  const DD series = dd_mul(r.z, dd_polynomial(kSeries, r.z));
   const double ed = r.e;
   DD e_ln2 = dd_add_d(two_prod(ed, kLn2Parts[1]), ed * kLn2Parts[2]);
   e_ln2 = dd_add_d(e_ln2, ed * kLn2Parts[0]);
@@ -163,7 +164,7 @@ ExpReduction reduce_exp_accurate(DD y) {
 [[gnu::always_inline]] inline DD exp_fast(const ExpReduction& e) {
   const double t = e.r.hi;
   const double u = e.r.lo;
-  // t^2 (1/2 + t/6 + ... + t^5/7!), by Estrin's scheme.
+  // t^2 (1/2 + t/6 + ... + t^5/7!), evaluated in pairs of terms.
   const double t2 = t * t;
   const double q01 = kInvFactorial[2].hi + t * kInvFactorial[3].hi;
   const double q23 = kInvFactorial[4].hi + t * kInvFactorial[5].hi;
@@ -189,7 +190,7 @@ DD exp_accurate(const ExpReduction& e) {
                                    kInvFactorial[8],  kInvFactorial[7],  kInvFactorial[6],
                                    kInvFactorial[5],  kInvFactorial[4],  kInvFactorial[3],
                                    kInvFactorial[2],  kInvFactorial[1],  kInvFactorial[0]};
-  return dd_mul(kExp2J128[e.j], dd_horner(kSeries, e.r));
+  return dd_mul(kExp2J128[e.j], dd_polynomial(kSeries, e.r));
 }
 
 // 2^s (hi + lo) rounded to a double when every value within err of hi + lo rounds the same;

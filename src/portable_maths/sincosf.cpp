@@ -134,8 +134,8 @@ DD sin_cos_accurate(int n, DD r, bool want_sin) {
       kInvFactorial[12],         dd_neg(kInvFactorial[10]), kInvFactorial[8],
       dd_neg(kInvFactorial[6]),  kInvFactorial[4],          dd_neg(kInvFactorial[2])};
   const DD r2 = dd_mul(r, r);
-  const DD sr = dd_add(r, dd_mul(dd_mul(r, r2), dd_horner(kSin, r2)));
-  const DD cr = dd_add_d(dd_mul(r2, dd_horner(kCos, r2)), 1.0);
+  const DD sr = dd_add(r, dd_mul(dd_mul(r, r2), dd_polynomial(kSin, r2)));
+  const DD cr = dd_add_d(dd_mul(r2, dd_polynomial(kCos, r2)), 1.0);
   const DD sa = kSinPiOver32[n];
   const DD ca = kSinPiOver32[(n + 16) & 63];
   if (want_sin) return dd_add(dd_mul(sa, cr), dd_mul(ca, sr));
