@@ -207,6 +207,13 @@ int exhaustive(const std::string& function, unsigned part, unsigned parts) {
   return 0;
 }
 
+// A progress line and the tally so far, for campaigns stopped before their end.
+void progress(const Tally& tally, const char* what, std::uint64_t done) {
+  std::printf("progress: %llu pairs\n", static_cast<unsigned long long>(done));
+  tally.report(what);
+  std::fflush(stdout);
+}
+
 // xorshift-multiply generator, fixed seed.
 class Random {
  public:
@@ -240,6 +247,7 @@ int atan2f_campaign(std::uint64_t count, std::uint64_t seed) {
   Random random(seed);
   Tally tally;
   for (std::uint64_t i = 0; i < count; ++i) {
+    if (i % (1u << 22) == 0 && i != 0) progress(tally, "  atan2f", i);
     const int regime = static_cast<int>(i % 4);
     float y = random_float(random, regime == 3 ? 2 : regime);
     float x = random_float(random, regime == 3 ? 2 : regime);
@@ -332,6 +340,7 @@ int pow_campaign(std::uint64_t count, std::uint64_t seed) {
   Random random(seed);
   Tally tally;
   for (std::uint64_t i = 0; i < count; ++i) {
+    if (i % (1u << 20) == 0 && i != 0) progress(tally, "  pow", i);
     double x, y;
     random_pow_pair(random, i, &x, &y);
     const double got = pm::pow(x, y);
