@@ -3,7 +3,8 @@
 //   campaign exhaustive atanf|sincosf PART PARTS
 //       every float x >= 0 in the chunks of 2^16 floats numbered PART modulo PARTS (so PARTS
 //       processes share the work evenly), against MPFR rounded to float, and
-//       f(-x) against -f(x) (atanf, sinf) or f(x) (cosf) bit for bit;
+//       f(-x) against -f(x) (atanf, sinf) or f(x) (cosf) bit for bit (for atanf and x >= 1,
+//       runs of equal results are certified together, see AtanRuns);
 //   campaign atan2f COUNT SEED       random pairs in several regimes, and atan2f(-y, x)
 //                                    against -atan2f(y, x);
 //   campaign pow COUNT SEED          random pairs in several regimes.
@@ -114,6 +115,56 @@ double reference_pow(double x, double y) {
   return r;
 }
 
+// For x >= 1 many consecutive floats x share atan(x) rounded (all x beyond 2^25 round to
+// pi/2), so runs of equal results are certified at once: atan is increasing, so every x of
+// [first, last] has atan(x) strictly between the midpoints m_low < f < m_high around f when
+// first > tan(m_low) and last < tan(m_high) (or m_high >= pi/2). Each comparison takes MPFR's
+// tan of the midpoint (exact in double) rounded down and up, at growing precision until the two
+// bound x on one side (atan of a float is never a midpoint, so it always ends).
+class AtanRuns {
+ public:
+  AtanRuns() {
+    mpfr_init2(half_pi_, 256);
+    mpfr_const_pi(half_pi_, MPFR_RNDN);
+    mpfr_div_2ui(half_pi_, half_pi_, 1, MPFR_RNDN);
+  }
+  ~AtanRuns() { mpfr_clear(half_pi_); }
+
+  bool correct(float f, float first, float last) {
+    const float below = std::bit_cast<float>(fbits(f) - 1);
+    const float above = std::bit_cast<float>(fbits(f) + 1);
+    const double m_low = (static_cast<double>(below) + f) * 0.5;
+    const double m_high = (static_cast<double>(f) + above) * 0.5;
+    if (mpfr_cmp_d(half_pi_, m_low) <= 0) return false;  // atan(x) < pi/2 <= m_low
+    if (compare_with_tan(first, m_low) <= 0) return false;
+    if (mpfr_cmp_d(half_pi_, m_high) <= 0) return true;  // tan(m_high) is past every x
+    return compare_with_tan(last, m_high) < 0;
+  }
+
+ private:
+  // The sign of x - tan(m), or 0 when 4096 bits do not tell.
+  static int compare_with_tan(double x, double m) {
+    for (mpfr_prec_t precision = 64; precision <= 4096; precision *= 2) {
+      mpfr_t mm, low, high;
+      mpfr_init2(mm, 53);
+      mpfr_inits2(precision, low, high, static_cast<mpfr_ptr>(nullptr));
+      mpfr_set_d(mm, m, MPFR_RNDN);
+      mpfr_tan(low, mm, MPFR_RNDD);
+      mpfr_tan(high, mm, MPFR_RNDU);
+      const int sign = mpfr_cmp_d(low, x) > 0 ? -1 : (mpfr_cmp_d(high, x) < 0 ? 1 : 0);
+      mpfr_clears(mm, low, high, static_cast<mpfr_ptr>(nullptr));
+      if (sign != 0) return sign;
+    }
+    return 0;
+  }
+
+  mpfr_t half_pi_;
+};
+
+// The function the exhaustive campaign checks (one place, so that a deliberately broken copy
+// can show that the campaign catches errors).
+float atanf_under_test(float x) { return pm::atanf(x); }
+
 bool same_float(float got, float want) {
   if (want != want) return fbits(got) == 0x7FC00000u;
   return fbits(got) == fbits(want);
@@ -146,8 +197,23 @@ void note_float(Tally& tally, const char* name, float x, float got, float want) 
 
 int exhaustive(const std::string& function, unsigned part, unsigned parts) {
   FloatReference reference;
+  AtanRuns atan_runs;
   Tally tally;
   Tally cos_tally;
+  std::uint64_t certified_in_runs = 0;
+  if (function == "atanf") {
+    // The run certificate must accept the right result and reject its neighbours.
+    for (float x : {1.0f, 1.5f, 100.0f, 3.0e7f, 1e38f}) {
+      const float f = reference.atan(x);
+      const bool right = atan_runs.correct(f, x, x);
+      const bool low = atan_runs.correct(std::bit_cast<float>(fbits(f) - 1), x, x);
+      const bool high = atan_runs.correct(std::bit_cast<float>(fbits(f) + 1), x, x);
+      if (!right || low || high) {
+        std::printf("run certificate wrong at %a\n", static_cast<double>(x));
+        return 1;
+      }
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   // The 2^15 chunks of 2^16 floats in a scrambled order (an odd multiplier permutes them), so
   // that the progress lines printed on the way describe samples spread over all magnitudes.
@@ -163,17 +229,49 @@ int exhaustive(const std::string& function, unsigned part, unsigned parts) {
       if (function != "atanf") cos_tally.report("  cosf");
       std::fflush(stdout);
     }
+    // atanf: the current run of finite x >= 1 with equal results, checked when it ends.
+    std::uint32_t run_first = 0;
+    std::uint32_t run_last = 0;
+    float run_result = 0.0f;
+    bool run_open = false;
+    auto close_run = [&] {
+      if (!run_open) return;
+      run_open = false;
+      const std::uint64_t length = run_last - run_first + 1;
+      if (atan_runs.correct(run_result, std::bit_cast<float>(run_first),
+                            std::bit_cast<float>(run_last))) {
+        tally.checked += length;
+        certified_in_runs += length;
+        return;
+      }
+      for (std::uint32_t b = run_first; b <= run_last; ++b) {
+        const float x = std::bit_cast<float>(b);
+        note_float(tally, "atanf", x, atanf_under_test(x), reference.atan(x));
+      }
+    };
     for (std::uint32_t low = 0; low <= 0xFFFFu; ++low) {
       const std::uint32_t bits = (chunk << 16) | low;
       const float x = std::bit_cast<float>(bits);
       const float minus_x = std::bit_cast<float>(bits | 0x80000000u);
       const bool nan = bits > 0x7F800000u;
       if (function == "atanf") {
-        const float got = pm::atanf(x);
-        const float got_minus = pm::atanf(minus_x);
+        const float got = atanf_under_test(x);
+        const float got_minus = atanf_under_test(minus_x);
         if (fbits(got_minus) != (nan ? fbits(got) : (fbits(got) ^ 0x80000000u))) ++tally.asymmetric;
+        if (bits >= 0x3F800000u && bits < 0x7F800000u) {  // finite x >= 1
+          if (run_open && fbits(got) == fbits(run_result)) {
+            run_last = bits;
+          } else {
+            close_run();
+            run_open = true;
+            run_first = run_last = bits;
+            run_result = got;
+          }
+          continue;
+        }
+        close_run();
         if (nan) {
-          note_float(tally, "atanf", x, got, got_minus);  // both canonical
+          ++tally.checked;
           if (fbits(got) != 0x7FC00000u) ++tally.wrong;
           continue;
         }
@@ -197,8 +295,11 @@ int exhaustive(const std::string& function, unsigned part, unsigned parts) {
         note_float(cos_tally, "cosf", x, c, want_c);
       }
     }
+    close_run();
   }
   if (function == "atanf") {
+    std::printf("(%llu of them certified by runs of equal results)\n",
+                static_cast<unsigned long long>(certified_in_runs));
     tally.report("atanf");
   } else {
     tally.report("sinf");
