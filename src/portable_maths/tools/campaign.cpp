@@ -280,7 +280,11 @@ int exhaustive(const std::string& function, unsigned part, unsigned parts) {
         float s, c, s_minus, c_minus;
         pm::sincosf(x, &s, &c);
         pm::sincosf(minus_x, &s_minus, &c_minus);
-        if (fbits(s_minus) != (nan ? fbits(s) : (fbits(s) ^ 0x80000000u))) ++tally.asymmetric;
+        // sin(+-inf) is NaN too, the same for both signs.
+        const bool nan_result = bits >= 0x7F800000u;
+        if (fbits(s_minus) != (nan_result ? fbits(s) : (fbits(s) ^ 0x80000000u))) {
+          ++tally.asymmetric;
+        }
         if (fbits(c_minus) != fbits(c)) ++cos_tally.asymmetric;
         if (nan || bits == 0x7F800000u) {
           ++tally.checked;
