@@ -12,6 +12,7 @@
 #include "dat/try.h"
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -37,13 +38,14 @@ std::expected<void, tools::ToolError> run_bake(const BakeOptions& options, const
     };
   }
   area::CachePool caches;
-  const bake::BakeInputs inputs{world.region, world.portal, world.cell};
+  const scenery::Maths& maths = **scenery::maths_named(options.maths);
+  const bake::BakeInputs inputs{world.region, world.portal, world.cell, maths};
   auto result = area::bake_area(inputs, ids, bake_options, caches);
   if (show_progress) print(kClearLine);
   if (!result) return std::unexpected(std::move(result).error());
 
-  OSTREVANE_TRY_VOID(
-      write_manifest(options.out_dir, area::make_manifest(std::move(result->rows), "system")));
+  OSTREVANE_TRY_VOID(write_manifest(
+      options.out_dir, area::make_manifest(std::move(result->rows), std::string(maths.name))));
   const bake::SkipLog skipped = caches.skipped();
   print(summary_line(ids.size(), result->placements, result->elapsed, skipped) + "\n");
   if (options.verbose) print(skipped_lines(skipped));

@@ -31,6 +31,7 @@ struct BakeOptions {
   AreaOptions area;
   std::size_t jobs = 1;
   std::string out_dir;
+  std::string maths = "system";  // or "portable"
   bool quiet = false;
   bool verbose = false;
 };

@@ -16,6 +16,7 @@
 #include "diff/text_report.h"
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -69,10 +70,17 @@ std::vector<std::string> child_bake_args(const bake::OpenWorld& world, const Are
   return args;
 }
 
-// The drifted landblocks of a run in the form of diff, each line indented under the variation.
-std::string drift_report(const check::CheckResult& result, const check::VariationOutcome& outcome) {
+// The drifted landblocks of a run in the form of diff, each line indented under the variation;
+// with `text_only`, those that drifted only under six decimals are counted, not shown.
+std::string drift_report(const check::CheckResult& result, const check::VariationOutcome& outcome,
+                         bool text_only = false) {
   std::string text;
   if (auto compared = diff::diff_bakes(result.run1_dir, outcome.run_dir, {})) {
+    if (text_only) {
+      std::erase_if(compared->drifted, [](const diff::LandblockDifference& d) {
+        return d.drift == diff::Drift::kBits;
+      });
+    }
     text = diff::render_text(*compared);
   } else {
     for (const std::uint16_t id : outcome.drifted) text += "LB 0x" + dat::hex_upper(id, 4) + "\n";
@@ -116,6 +124,7 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
   check::CheckRequest request;
   request.ids = area_ids(options.area, world.cell);
   request.jobs = options.jobs;
+  request.maths = *scenery::maths_named(options.maths);
   request.variations = options.variations;
   request.out_dir = out_dir;
   if (check::can_spawn_children()) {
@@ -139,6 +148,18 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
   std::size_t drifted = 0;
   std::size_t unavailable = 0;
   for (const check::VariationOutcome& outcome : result->outcomes) {
+    if (outcome.variation == check::Variation::kMaths) {
+      // A measurement: how much the choice of maths changes, failing only when asked to.
+      report.append("  maths: ").append(std::to_string(outcome.drifted.size()));
+      report.append(" landblocks and ").append(std::to_string(outcome.changed_placements));
+      report.append(" placements change (").append(outcome.condition).append(")\n");
+      if (outcome.status == check::Status::kDrift) {
+        report.append(drift_report(*result, outcome, /*text_only=*/true));
+        if (options.strict) ++drifted;
+      }
+      if (outcome.status == check::Status::kPass || !options.strict) ++passed;
+      continue;
+    }
     report.append("  ").append(check::variation_name(outcome.variation)).append(": ");
     report.append(status_text(outcome.status)).append(" (").append(outcome.condition).append(")");
     switch (outcome.status) {

@@ -68,6 +68,15 @@ void add_area_options(CLI::App& command, std::optional<std::string>& area_text, 
   area->excludes(every);
 }
 
+// --maths: which maths computes the turns and the scale draws.
+void add_maths_option(CLI::App& command, std::string& maths) {
+  command
+      .add_option("--maths", maths,
+                  "system: the platform's C library (default); portable: the project's own, the "
+                  "same bits on every platform")
+      ->check(CLI::IsMember({"system", "portable"}));
+}
+
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "ostrevane-scenery: %s\nRun with --help for more information.\n",
                message.c_str());
@@ -91,6 +100,7 @@ int run(int argc, char** argv) {
   bake_command->add_option("--jobs,-j", bake.jobs, "Worker threads (default: hardware threads)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   bake_command->add_option("--out", bake.out_dir, "Output directory")->required();
+  add_maths_option(*bake_command, bake.maths);
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
 
@@ -106,13 +116,17 @@ int run(int argc, char** argv) {
   check_command->add_option(
       "--vary", vary,
       "Comma-separated variations of the further runs: order, jobs, caches, locale, "
-      "cpu-maths, or all (default: all)");
+      "cpu-maths, maths (the other maths: a measurement), or all for all but maths (default: "
+      "all)");
   check_command
       ->add_option("--jobs,-j", check.jobs, "Worker threads of run 1 (default: hardware threads)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   check_command->add_option("--out", check.out_dir,
                             "Keep each run's files and manifest in DIR/<run>/ (default: a "
                             "temporary directory, removed at the end)");
+  add_maths_option(*check_command, check.maths);
+  check_command->add_flag("--strict", check.strict,
+                          "With --vary maths: fail when the two maths give different placements");
   check_command->add_flag("--quiet,-q", check.quiet, "No progress line");
 
   // Asked by a check of its child process: which CPU maths paths the C library uses.

@@ -27,7 +27,7 @@ std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCac
       footprints.reserve(info->buildings.size());
       for (const formats::BuildInfo& building : info->buildings) {
         if (const auto* mesh = caches.meshes.lookup(inputs.portal, building.model_id)) {
-          footprints.push_back(scenery::building_footprint(*mesh, building.frame));
+          footprints.push_back(scenery::building_footprint(*mesh, building.frame, inputs.maths));
         }
       }
     }
@@ -40,7 +40,7 @@ std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCac
     return caches.meshes.lookup(inputs.portal, model);
   };
   return scenery::bake_landblock_impl(inputs.region, *terrain, key, scene_lookup, mesh_lookup,
-                                      footprints, use_slope_and_bilinear);
+                                      footprints, use_slope_and_bilinear, inputs.maths);
 }
 
 }  // namespace ostrevane::bake

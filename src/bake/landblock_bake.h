@@ -12,14 +12,17 @@
 #include "dat/dat_database.h"
 #include "formats/region.h"
 #include "scenery/bake_landblock.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::bake {
 
-// What a bake reads: both archives and the parsed region, only ever read.
+// What a bake reads: both archives and the parsed region, only ever read, and the maths that
+// computes the turns and the scale draws (the platform's C library unless asked otherwise).
 struct BakeInputs {
   const formats::Region& region;
   const dat::DatDatabase& portal;
   const dat::DatDatabase& cell;
+  const scenery::Maths& maths = scenery::system_maths();
 };
 
 // The caches one bake run works with, and the records they could not read. One set serves

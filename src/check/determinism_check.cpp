@@ -1,12 +1,16 @@
 #include "check/determinism_check.h"
 
+#include <algorithm>
+#include <bit>
 #include <clocale>
+#include <cmath>
 #include <fstream>
 #include <locale>
 #include <optional>
 #include <sstream>
 
 #include "area/manifest.h"
+#include "bake/landblock_bake.h"
 #include "bake/landblock_file.h"
 #include "check/child_process.h"
 #include "check/cpu_features.h"
@@ -48,6 +52,19 @@ std::vector<std::uint16_t> drifted(const std::vector<area::ManifestRow>& first,
   return ids;
 }
 
+// Whether two placements hold the same bits in every field; any NaN equals any NaN, as the bits
+// digest counts them.
+bool same_bits(const scenery::Placement& a, const scenery::Placement& b) {
+  const auto same = [](float x, float y) {
+    return (std::isnan(x) && std::isnan(y)) ||
+           std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+  };
+  return a.obj_id == b.obj_id && same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) &&
+         same(a.qw, b.qw) && same(a.qx, b.qx) && same(a.qy, b.qy) && same(a.qz, b.qz) &&
+         same(a.scale, b.scale) && a.source_cell_x == b.source_cell_x &&
+         a.source_cell_y == b.source_cell_y && a.source_obj_idx == b.source_obj_idx;
+}
+
 // Switches the process locale, C and C++ alike, for as long as it lives.
 class LocaleSwitch {
  public:
@@ -84,9 +101,10 @@ class Check {
   std::string dir_of(std::string_view run) const { return bake::join_path(request_.out_dir, run); }
 
   // Bakes the area into the run's directory and writes its manifest.
-  std::expected<area::AreaBakeResult, tools::ToolError> bake(std::string_view run, std::size_t jobs,
-                                                             bool reverse,
-                                                             area::CachePool& caches) {
+  std::expected<area::AreaBakeResult, tools::ToolError> bake(
+      std::string_view run, std::size_t jobs, bool reverse, area::CachePool& caches,
+      const scenery::Maths* other_maths = nullptr) {
+    const scenery::Maths& maths = other_maths != nullptr ? *other_maths : *request_.maths;
     const std::string dir = dir_of(run);
     OSTREVANE_TRY_VOID(bake::create_dir_all(dir));
     area::AreaBakeOptions options;
@@ -101,11 +119,12 @@ class Check {
         request_.adjust_placements(run, id, placements);
       };
     }
-    const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell};
+    const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell, maths};
     OSTREVANE_TRY(area::AreaBakeResult result,
                   area::bake_area(inputs, request_.ids, options, caches));
     OSTREVANE_TRY_VOID(bake::write_file_whole(
-        manifest_path(dir), area::format_manifest(area::make_manifest(result.rows, "system"))));
+        manifest_path(dir),
+        area::format_manifest(area::make_manifest(result.rows, std::string(maths.name)))));
     return result;
   }
 
@@ -156,12 +175,43 @@ class Check {
         if (!rows) return outcome;  // not available; the outcome says why
         break;
       }
+      case Variation::kMaths: {
+        const scenery::Maths& other = other_maths();
+        outcome.condition =
+            std::string(other.name) + " maths instead of " + std::string(request_.maths->name);
+        OSTREVANE_TRY(auto result, bake(run, request_.jobs, false, fresh, &other));
+        rows = std::move(result.rows);
+        break;
+      }
     }
     outcome.run_dir = dir_of(run);
     outcome.records_read = fresh.records_read() + (first_caches_.records_read() - warm_reads);
     outcome.drifted = drifted(first, *rows);
     outcome.status = outcome.drifted.empty() ? Status::kPass : Status::kDrift;
+    if (variation == Variation::kMaths) outcome.changed_placements = changed_placements(outcome);
     return outcome;
+  }
+
+  const scenery::Maths& other_maths() const {
+    return request_.maths == &scenery::system_maths() ? scenery::portable_maths()
+                                                      : scenery::system_maths();
+  }
+
+  // The drifted landblocks baked again both ways, their placements compared bit for bit.
+  std::uint64_t changed_placements(const VariationOutcome& outcome) {
+    const bake::BakeInputs first{world_.region, world_.portal, world_.cell, *request_.maths};
+    const bake::BakeInputs again{world_.region, world_.portal, world_.cell, other_maths()};
+    bake::BakeCaches first_caches;
+    bake::BakeCaches again_caches;
+    std::uint64_t changed = 0;
+    for (const std::uint16_t id : outcome.drifted) {
+      const auto a = bake::bake_landblock(first, first_caches, id);
+      const auto b = bake::bake_landblock(again, again_caches, id);
+      const std::size_t common = std::min(a.size(), b.size());
+      changed += std::max(a.size(), b.size()) - common;
+      for (std::size_t i = 0; i < common; ++i) changed += !same_bits(a[i], b[i]);
+    }
+    return changed;
   }
 
   // The cpu-maths run: this program again, as a child with the C library's FMA and AVX2 code
@@ -192,7 +242,8 @@ class Check {
                         kTunablesWithoutFma + " (" + features + ")";
     const std::string dir = dir_of(variation_name(Variation::kCpuMaths));
     std::vector<std::string> args = request_.child.bake_args;
-    args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs)});
+    args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs),
+                             "--maths", std::string(request_.maths->name)});
     OSTREVANE_TRY(const ChildResult baked, run_child(request_.child.program, args, environment));
     if (baked.exit_status != 0) {
       return std::unexpected(tools::ToolError(baked.err).context("cpu-maths run: bake"));

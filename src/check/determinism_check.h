@@ -14,6 +14,7 @@
 #include "area/area_bake.h"
 #include "bake/open_world.h"
 #include "check/variation.h"
+#include "scenery/maths.h"
 #include "tools/tool_error.h"
 
 namespace ostrevane::check {
@@ -29,6 +30,8 @@ struct ChildBake {
 struct CheckRequest {
   std::vector<std::uint16_t> ids;
   std::size_t jobs = 1;
+  // The maths of run 1 and of every variation but maths, which takes the other one.
+  const scenery::Maths* maths = &scenery::system_maths();
   std::vector<Variation> variations;
   std::string out_dir;  // each run writes to out_dir/<run>/; the directory must exist
   ChildBake child;      // for the cpu-maths variation
@@ -49,6 +52,9 @@ struct VariationOutcome {
   std::string run_dir;                 // the run's files and manifest, when it ran
   std::vector<std::uint16_t> drifted;  // landblocks whose files or bits differ from run 1's
   std::size_t records_read = 0;        // scene and model records the run fetched and parsed
+  // The maths variation: placements of the drifted landblocks whose bits differ between the
+  // two maths, or that one of them has and the other not.
+  std::uint64_t changed_placements = 0;
 };
 
 struct CheckResult {

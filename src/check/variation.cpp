@@ -7,8 +7,12 @@ namespace ostrevane::check {
 
 namespace {
 
+// What "all" stands for: the conditions under which a bake must not change. The maths are
+// expected to change it, so they are asked for by name only.
 constexpr std::array kAll = {Variation::kOrder, Variation::kJobs, Variation::kCaches,
                              Variation::kLocale, Variation::kCpuMaths};
+constexpr std::array kNamed = {Variation::kOrder,  Variation::kJobs,     Variation::kCaches,
+                               Variation::kLocale, Variation::kCpuMaths, Variation::kMaths};
 
 }  // namespace
 
@@ -19,6 +23,7 @@ std::string_view variation_name(Variation variation) {
     case Variation::kCaches: return "caches";
     case Variation::kLocale: return "locale";
     case Variation::kCpuMaths: return "cpu-maths";
+    case Variation::kMaths: return "maths";
   }
   return "?";
 }
@@ -36,11 +41,12 @@ std::expected<std::vector<Variation>, std::string> parse_variations(std::string_
     if (name == "all") {
       for (const Variation variation : kAll) add(variation);
     } else {
-      const auto* found = std::find_if(kAll.begin(), kAll.end(),
+      const auto* found = std::find_if(kNamed.begin(), kNamed.end(),
                                        [name](Variation v) { return variation_name(v) == name; });
-      if (found == kAll.end()) {
+      if (found == kNamed.end()) {
         std::string message = "unknown variation '";
-        message.append(name).append("' (order, jobs, caches, locale, cpu-maths or all)");
+        message.append(name).append(
+            "' (order, jobs, caches, locale, cpu-maths, maths, or all for all but maths)");
         return std::unexpected(std::move(message));
       }
       add(*found);

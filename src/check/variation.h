@@ -16,12 +16,14 @@ enum class Variation {
   kCaches,    // the first run's caches, kept warm
   kLocale,    // a process locale whose decimal separator is a comma
   kCpuMaths,  // a child process with the C library's FMA and AVX2 code paths off
+  kMaths,     // the other maths (system or portable): a measurement, not part of "all"
 };
 
-// "order", "jobs", "caches", "locale" or "cpu-maths".
+// "order", "jobs", "caches", "locale", "cpu-maths" or "maths".
 std::string_view variation_name(Variation variation);
 
-// A comma-separated list of names, or "all" for every variation, in the order given, each once.
+// A comma-separated list of names, "all" standing for every variation but maths, in the order
+// given, each once.
 std::expected<std::vector<Variation>, std::string> parse_variations(std::string_view list);
 
 }  // namespace ostrevane::check

@@ -44,13 +44,14 @@ class LandblockBake {
   LandblockBake(const formats::CellLandblock& landblock, std::uint32_t landblock_key,
                 const VertexHeights& heights, MeshLookup mesh_lookup,
                 std::span<const Footprint> building_footprints, bool use_slope_and_bilinear,
-                std::vector<Placement>& placements)
+                const Maths& maths, std::vector<Placement>& placements)
       : landblock_(landblock),
         landblock_id_(landblock_key >> 16),
         heights_(heights),
         mesh_lookup_(mesh_lookup),
         buildings_(building_footprints),
         use_slope_and_bilinear_(use_slope_and_bilinear),
+        maths_(maths),
         placements_(placements) {}
 
   // Places object `index` of the vertex's scene, or drops it.
@@ -66,6 +67,7 @@ class LandblockBake {
   MeshLookup mesh_lookup_;
   FootprintIndex buildings_;
   bool use_slope_and_bilinear_;
+  const Maths& maths_;
   std::vector<Placement>& placements_;
   // footprints of placements_, which never overlap one another
   FootprintIndex placed_{FootprintIndex::Overlapping::kNever};
@@ -115,7 +117,7 @@ void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t in
 
   float z;
   if (use_slope_and_bilinear_) {
-    const float slope = slope_at(heights_, px, py);
+    const float slope = slope_at(heights_, px, py, maths_);
     if (object.min_slope > slope || slope > object.max_slope) return;
     z = bilinear_height_from_grid(heights_, px, py);
   } else {
@@ -134,8 +136,8 @@ void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t in
   float scale = object.max_scale;
   if (object.min_scale != object.max_scale) {
     scale = static_cast<float>(
-        std::pow(static_cast<double>(object.max_scale) / static_cast<double>(object.min_scale),
-                 draws.object_draw(index, kSaltScale)) *
+        maths_.pow(static_cast<double>(object.max_scale) / static_cast<double>(object.min_scale),
+                   draws.object_draw(index, kSaltScale)) *
         static_cast<double>(object.min_scale));
   }
 
@@ -145,13 +147,13 @@ void LandblockBake::consider(const formats::ObjectDesc& object, std::uint32_t in
   // footprint of the turned, scaled model at the position, in single precision
   float sin_heading;
   float cos_heading;
-  ::sincosf(heading, &sin_heading, &cos_heading);
+  maths_.sincosf(heading, &sin_heading, &cos_heading);
   const Footprint footprint = turned_footprint(*mesh, cos_heading, sin_heading, scale, px, py);
   if (overlaps_anything(footprint)) return;
 
   float qz;
   float qw;
-  ::sincosf(heading * 0.5f, &qz, &qw);
+  maths_.sincosf(heading * 0.5f, &qz, &qw);
   placed_.add(footprint);
   placements_.push_back(Placement{.obj_id = object.object_id,
                                   .x = px,
@@ -190,13 +192,13 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
                                            std::uint32_t landblock_key, SceneLookup scene_lookup,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,
-                                           bool use_slope_and_bilinear) {
+                                           bool use_slope_and_bilinear, const Maths& maths) {
   std::vector<Placement> placements;
   if (!region.scene_desc) return placements;
 
   const VertexHeights heights = vertex_heights(region, landblock);
   LandblockBake bake(landblock, landblock_key, heights, mesh_lookup, building_footprints,
-                     use_slope_and_bilinear, placements);
+                     use_slope_and_bilinear, maths, placements);
   const std::uint32_t landblock_x = landblock_key >> 24;
   const std::uint32_t landblock_y = (landblock_key >> 16) & 0xFF;
 

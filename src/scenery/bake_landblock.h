@@ -16,6 +16,7 @@
 #include "math/vector3.h"
 #include "scenery/footprint.h"
 #include "scenery/function_ref.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::scenery {
 
@@ -53,6 +54,8 @@ using MeshLookup = FunctionRef<const FootprintMesh*(std::uint32_t model_id)>;
 // selects the objects' slope limits and the bilinear height; without it no slope is checked and
 // the height is that of the terrain triangles.
 //
+// `maths` computes the arc tangents, turns and powers: the platform's C library by default.
+//
 // Never fails: a region without scene types, a vertex whose terrain names no scene, a scene or
 // a mesh the lookups cannot provide all just mean fewer placements. Allocates nothing beyond
 // the returned list and the indexes of the building footprints and of those placed so far.
@@ -61,6 +64,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
                                            std::uint32_t landblock_key, SceneLookup scene_lookup,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,
-                                           bool use_slope_and_bilinear);
+                                           bool use_slope_and_bilinear,
+                                           const Maths& maths = system_maths());
 
 }  // namespace ostrevane::scenery

@@ -177,12 +177,13 @@ Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, fl
   return footprint;
 }
 
-Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame) {
+Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
+                             const Maths& maths) {
   // single precision throughout; the doubling applies to the f32 arc tangent
-  const float heading = 2.0f * ::atan2f(frame.orientation.z, frame.orientation.w);
+  const float heading = 2.0f * maths.atan2f(frame.orientation.z, frame.orientation.w);
   float s;
   float c;
-  ::sincosf(heading, &s, &c);
+  maths.sincosf(heading, &s, &c);
   // no scale: v·1 is v exactly, and (c·vy + s·vx) is the same sum as (s·vx + c·vy)
   return turned_footprint(mesh, c, s, 1.0f, frame.origin.x, frame.origin.y);
 }

@@ -9,6 +9,7 @@
 #include "formats/frame.h"
 #include "math/vector3.h"
 #include "scenery/footprint_mesh.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::scenery {
 
@@ -82,6 +83,7 @@ Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, fl
 // vertical axis by the frame's heading and moved to the frame's origin. The heading is twice the
 // single-precision arc tangent of the orientation's z over w; no scale is applied. An empty mesh
 // gives the empty footprint.
-Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame);
+Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
+                             const Maths& maths = system_maths());
 
 }  // namespace ostrevane::scenery

@@ -55,7 +55,7 @@ float bilinear_height_from_grid(const VertexHeights& heights, float px, float py
   return d + (c + (b + a));
 }
 
-float slope_at(const VertexHeights& heights, float px, float py) {
+float slope_at(const VertexHeights& heights, float px, float py, const Maths& maths) {
   // no upper clamp of g: beyond the far edge the index is 8 directly
   const float gx = std::fmax(px / kCellSize, 0.0f);
   const float gy = std::fmax(py / kCellSize, 0.0f);
@@ -70,7 +70,7 @@ float slope_at(const VertexHeights& heights, float px, float py) {
   const float h11 = at(heights, x.high, y.high);
   const float sx = (((h11 - h01) + (h10 - h00)) * 0.5f) / kCellSize;
   const float sy = (((h11 - h10) + (h01 - h00)) * 0.5f) / kCellSize;
-  return std::atan(std::sqrt(sx * sx + sy * sy));
+  return maths.atanf(std::sqrt(sx * sx + sy * sy));
 }
 
 float triangle_plane_height_from_grid(const VertexHeights& heights, std::uint32_t landblock_id,

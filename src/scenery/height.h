@@ -12,6 +12,7 @@
 
 #include "formats/cell_landblock.h"
 #include "formats/region.h"
+#include "scenery/maths.h"
 
 namespace ostrevane::scenery {
 
@@ -37,6 +38,7 @@ float triangle_plane_height_from_grid(const VertexHeights& heights, std::uint32_
 
 // Terrain slope of the point's cell in radians: the arc tangent of the length of the cell's mean
 // gradient. Where the point lies inside the cell does not matter.
-float slope_at(const VertexHeights& heights, float px, float py);
+float slope_at(const VertexHeights& heights, float px, float py,
+               const Maths& maths = system_maths());
 
 }  // namespace ostrevane::scenery

@@ -8,9 +8,12 @@
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "bake/ring_bake.h"
@@ -21,6 +24,15 @@
 
 namespace ostrevane::check {
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class DeterminismCheck : public ::testing::Test {
  protected:
@@ -172,6 +184,32 @@ TEST_F(DeterminismCheck, TheRingPassesEveryVariation) {
   for (const VariationOutcome& o : result->outcomes) {
     EXPECT_NE(o.status, Status::kDrift) << variation_name(o.variation);
     EXPECT_TRUE(o.drifted.empty());
+  }
+}
+
+// The maths variation bakes with the other maths and counts what changes: on the demo world's
+// ring, the platform's functions and the portable ones disagree in the last bits of some turns
+// and scale draws.
+TEST_F(DeterminismCheck, MathsVariationMeasuresTheOtherMaths) {
+  for (const scenery::Maths* first : {&scenery::system_maths(), &scenery::portable_maths()}) {
+    CheckRequest req = request({Variation::kMaths}, 2);
+    req.maths = first;
+    const auto result = run_check(*world_, req);
+    ASSERT_TRUE(result) << result.error().report();
+    const VariationOutcome& maths = outcome(*result, Variation::kMaths);
+    const scenery::Maths& other =
+        first == &scenery::system_maths() ? scenery::portable_maths() : scenery::system_maths();
+    EXPECT_EQ(maths.condition,
+              std::string(other.name) + " maths instead of " + std::string(first->name));
+    // Each run's manifest names its maths.
+    EXPECT_TRUE(slurp(fs::path(result->run1_dir) / "manifest.tsv")
+                    .ends_with("maths\t" + std::string(first->name) + "\n"));
+    EXPECT_TRUE(slurp(fs::path(maths.run_dir) / "manifest.tsv")
+                    .ends_with("maths\t" + std::string(other.name) + "\n"));
+    // A change of maths, when it changes anything, changes placements of the drifted landblocks.
+    EXPECT_EQ(maths.status == Status::kDrift, !maths.drifted.empty());
+    EXPECT_EQ(maths.drifted.empty(), maths.changed_placements == 0);
+    EXPECT_LE(maths.changed_placements, result->placements);
   }
 }
 

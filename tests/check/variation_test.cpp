@@ -15,8 +15,12 @@ TEST(ParseVariations, ListsAndAll) {
   for (const char* bad : {"", "fast", "order,", ",order", "order;jobs", "Order", "order, jobs"}) {
     EXPECT_FALSE(parse_variations(bad)) << bad;
   }
-  EXPECT_EQ(parse_variations("order,fast").error(),
-            "unknown variation 'fast' (order, jobs, caches, locale, cpu-maths or all)");
+  EXPECT_EQ(*parse_variations("all,maths"),
+            (std::vector<V>{V::kOrder, V::kJobs, V::kCaches, V::kLocale, V::kCpuMaths, V::kMaths}));
+  EXPECT_EQ(
+      parse_variations("order,fast").error(),
+      "unknown variation 'fast' (order, jobs, caches, locale, cpu-maths, maths, or all for all "
+      "but maths)");
 }
 
 }  // namespace
