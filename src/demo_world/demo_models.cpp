@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "portable_maths/sincosf.h"
 #include "write/gfx_obj_encoder.h"
 #include "write/model_builders.h"
 #include "write/setup_model_encoder.h"
@@ -27,8 +28,9 @@ formats::GfxObj ellipsoid(std::uint32_t id, Random& random, float rx, float ry, 
     for (int s = 0; s < segments; ++s) {
       const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
       const float k = 1.0f + (jitter > 0 ? random.real(-jitter, jitter) : 0.0f);
-      const Vector3 normal{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta),
-                           -std::cos(phi)};
+      const Vector3 normal{portable_maths::sinf(phi) * portable_maths::cosf(theta),
+                           portable_maths::sinf(phi) * portable_maths::sinf(theta),
+                           -portable_maths::cosf(phi)};
       ids.push_back(builder.add_vertex(
           {rx * k * normal.x, ry * k * normal.y, base + rz * (1.0f + k * normal.z)}, normal));
     }
@@ -58,8 +60,9 @@ formats::GfxObj cylinder(std::uint32_t id, float radius, float height, int segme
     const float r = radius * (1.0f - 0.3f * static_cast<float>(l) / levels);
     for (int s = 0; s < segments; ++s) {
       const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
-      ids.push_back(builder.add_vertex({r * std::cos(theta), r * std::sin(theta), z},
-                                       {std::cos(theta), std::sin(theta), 0}));
+      ids.push_back(
+          builder.add_vertex({r * portable_maths::cosf(theta), r * portable_maths::sinf(theta), z},
+                             {portable_maths::cosf(theta), portable_maths::sinf(theta), 0}));
     }
     levels_ids.push_back(std::move(ids));
   }

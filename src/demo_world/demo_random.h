@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "math/quaternion.h"
+#include "portable_maths/sincosf.h"
 
 namespace ostrevane::demo {
 
@@ -34,9 +35,10 @@ class Random {
   std::uint64_t state_;
 };
 
-// A turn about the vertical axis.
+// A turn about the vertical axis. The portable sine and cosine: the demo world is the same
+// whatever platform makes it.
 inline math::Quaternion heading_quaternion(float heading) {
-  return {std::cos(heading / 2), 0.0f, 0.0f, std::sin(heading / 2)};
+  return {portable_maths::cosf(heading / 2), 0.0f, 0.0f, portable_maths::sinf(heading / 2)};
 }
 
 }  // namespace ostrevane::demo
