@@ -6,6 +6,21 @@
 
 namespace ostrevane::digest {
 
+namespace {
+
+// The algorithm, fetched once: fetching it by name on every use takes a lock shared by all
+// threads, which would make parallel digests wait on one another.
+const EVP_MD* sha256_algorithm() {
+  static const EVP_MD* const algorithm = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (fetched == nullptr) throw std::bad_alloc();
+    return fetched;
+  }();
+  return algorithm;
+}
+
+}  // namespace
+
 struct Sha256::Context {
   struct Free {
     void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
@@ -14,7 +29,7 @@ struct Sha256::Context {
 
   Context() : handle(EVP_MD_CTX_new()) {
     // The library fails here only when it cannot allocate.
-    if (!handle || EVP_DigestInit_ex(handle.get(), EVP_sha256(), nullptr) != 1) {
+    if (!handle || EVP_DigestInit_ex2(handle.get(), sha256_algorithm(), nullptr) != 1) {
       throw std::bad_alloc();
     }
   }
@@ -37,7 +52,7 @@ Sha256Digest Sha256::finish() {
   Sha256Digest digest{};
   unsigned int length = 0;
   EVP_DigestFinal_ex(context_->handle.get(), digest.data(), &length);
-  EVP_DigestInit_ex(context_->handle.get(), EVP_sha256(), nullptr);
+  EVP_DigestInit_ex2(context_->handle.get(), sha256_algorithm(), nullptr);
   return digest;
 }
 
