@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "scenery/bake_landblock.h"
+#include "scenery/maths.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ World make_world(const WorldShape& shape) {
   return world;
 }
 
-void BM_BakeLandblock(benchmark::State& state, WorldShape shape) {
+void BM_BakeLandblock(benchmark::State& state, WorldShape shape,
+                      const ostrevane::scenery::Maths* maths) {
   const World world = make_world(shape);
   const auto scene_lookup = [&](std::uint32_t id) -> const std::vector<ObjectDesc>* {
     const auto it = world.scenes.find(id);
@@ -167,7 +169,7 @@ void BM_BakeLandblock(benchmark::State& state, WorldShape shape) {
   for (auto _ : state) {
     const std::vector<Placement> baked =
         bake_landblock_impl(world.region, world.landblock, world.keys[next], scene_lookup,
-                            mesh_lookup, world.buildings, shape.use_slope_and_bilinear);
+                            mesh_lookup, world.buildings, shape.use_slope_and_bilinear, *maths);
     placements += baked.size();
     benchmark::DoNotOptimize(baked.data());
     next = next + 1 == world.keys.size() ? 0 : next + 1;
@@ -195,7 +197,14 @@ const WorldShape kShapes[] = {
 const bool kRegistered = [] {
   for (const WorldShape& shape : kShapes) {
     benchmark::RegisterBenchmark((std::string("BM_BakeLandblock/") + shape.name).c_str(),
-                                 BM_BakeLandblock, shape);
+                                 BM_BakeLandblock, shape, &ostrevane::scenery::system_maths());
+  }
+  // The same bakes with the portable maths, for the plausible shapes.
+  for (const WorldShape& shape : kShapes) {
+    if (std::string_view(shape.name).starts_with("hostile")) continue;
+    benchmark::RegisterBenchmark(
+        (std::string("BM_BakeLandblock/") + shape.name + "/portable_maths").c_str(),
+        BM_BakeLandblock, shape, &ostrevane::scenery::portable_maths());
   }
   return true;
 }();
