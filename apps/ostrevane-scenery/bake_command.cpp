@@ -16,13 +16,6 @@
 
 namespace ostrevane::scenery_tool {
 
-namespace {
-
-// Erases the progress line: back to its start, then clear to the end of the line.
-constexpr std::string_view kClearLine = "\r\x1b[K";
-
-}  // namespace
-
 std::expected<void, tools::ToolError> run_bake(const BakeOptions& options, const Context& context) {
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
   const std::vector<std::uint16_t> ids = area_ids(options.area, world.cell);

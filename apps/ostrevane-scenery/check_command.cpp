@@ -22,8 +22,6 @@ namespace ostrevane::scenery_tool {
 
 namespace {
 
-constexpr std::string_view kClearLine = "\r\x1b[K";
-
 void print_out(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

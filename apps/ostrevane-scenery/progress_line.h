@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "area/area_bake.h"
 #include "bake/skip_log.h"
 
 namespace ostrevane::scenery_tool {
+
+// Erases the progress line: back to its start, then clear to the end of the line.
+inline constexpr std::string_view kClearLine = "\r\x1b[K";
 
 // "  1234/65536 landblocks  56789 placements  2468 landblocks/s  0:26 left", without a line
 // break; drawn after a carriage return, it replaces the line before.
