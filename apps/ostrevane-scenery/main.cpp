@@ -2,8 +2,6 @@
 // and compares bakes. Each subcommand fills its options and calls its own function; usage errors
 // exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
 // usage error or a directory it cannot read).
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
+#include "platform/terminal.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -43,7 +42,7 @@ scenery_tool::Context process_context() {
   context.environment.portal_dat = variable("OSTREVANE_PORTAL_DAT");
   context.environment.cell_dat = variable("OSTREVANE_CELL_DAT");
   context.locations = built_in_locations();
-  context.progress_terminal = ::isatty(STDERR_FILENO) == 1;
+  context.progress_terminal = ostrevane::platform::standard_error_is_terminal();
   return context;
 }
 

@@ -1,0 +1,116 @@
+// The file calls on Windows: CreateFileW, ReadFile with an OVERLAPPED offset, SetFilePointerEx,
+// GetFileSizeEx. Files open for overlapped access: on such a handle a read at an offset leaves
+// the file position alone, as pread does (on a synchronous handle it would move it), and
+// several threads may read at once, each waiting on its own event. Files open with backup
+// semantics so that a directory opens as on POSIX, and reading one fails with EISDIR.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/platform_file.h"
+#include "platform/windows_support.h"
+
+namespace ostrevane::platform {
+
+namespace {
+
+bool is_directory_handle(FileHandle file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(file, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::expected<FileHandle, std::error_code> open_read_only(const std::filesystem::path& path,
+                                                          OpenMode) {
+  // No FIFOs to wait for here: both modes open alike.
+  const HANDLE file = ::CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
+  return file;
+}
+
+void close_file(FileHandle file) noexcept { (void)::CloseHandle(file); }
+
+std::expected<void, std::error_code> seek_to(FileHandle file, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  }
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  if (!::SetFilePointerEx(file, distance, nullptr, FILE_BEGIN)) {
+    return std::unexpected(windows::last_error());
+  }
+  return {};
+}
+
+std::expected<std::uint64_t, std::error_code> current_position(FileHandle file) {
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(file, zero, &position, FILE_CURRENT)) {
+    return std::unexpected(windows::last_error());
+  }
+  return static_cast<std::uint64_t>(position.QuadPart);
+}
+
+std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::uint64_t offset,
+                                                         std::span<std::uint8_t> out) {
+  // An offset the system cannot address lies past the end of any file.
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  // ReadFile takes a 32-bit count; a longer read is continued by the caller.
+  const DWORD count = static_cast<DWORD>(std::min<std::size_t>(out.size(), 0x7FFFF000));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  // The read's own event: the handle's would be shared with reads of other threads.
+  at.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (at.hEvent == nullptr) return std::unexpected(windows::last_error());
+  DWORD read = 0;
+  BOOL done = ::ReadFile(file, out.data(), count, nullptr, &at);
+  DWORD code = done ? ERROR_SUCCESS : ::GetLastError();
+  if (done || code == ERROR_IO_PENDING) {
+    done = ::GetOverlappedResult(file, &at, &read, TRUE);
+    code = done ? ERROR_SUCCESS : ::GetLastError();
+  }
+  ::CloseHandle(at.hEvent);
+  if (done) return static_cast<std::size_t>(read);
+  // Reading at or past the end is the end of the data, not an error.
+  if (code == ERROR_HANDLE_EOF) return 0;
+  if (is_directory_handle(file)) {
+    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+  }
+  return std::unexpected(windows::error_from(code));
+}
+
+std::expected<std::uint64_t, std::error_code> file_length(FileHandle file) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) {
+    // A directory has no length of its own; POSIX gives it one, its reads fail.
+    if (is_directory_handle(file)) return 0;
+    return std::unexpected(windows::last_error());
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::expected<bool, std::error_code> is_regular_file(FileHandle file) {
+  if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file, &information)) {
+    return std::unexpected(windows::last_error());
+  }
+  return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace ostrevane::platform
+
+#endif  // _WIN32
