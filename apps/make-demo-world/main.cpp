@@ -14,6 +14,7 @@
 
 #include "demo_world/demo_world.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "tools/tool_error.h"
 #include "write/archive_writer.h"
 
@@ -84,8 +85,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrevane::platform::use_binary_standard_streams();
   try {
-    return run(argc, argv);
+    ostrevane::platform::Arguments arguments(argc, argv);
+    return run(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
     return ostrevane::tools::report_out_of_memory();
   }

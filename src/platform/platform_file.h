@@ -17,7 +17,8 @@
 namespace ostrevane::platform {
 
 #ifdef _WIN32
-using FileHandle = void*;  // a HANDLE
+struct WindowsFile;  // the system's handle, and the position seek_to set
+using FileHandle = WindowsFile*;
 #else
 using FileHandle = int;  // a file descriptor
 #endif
@@ -39,7 +40,7 @@ void close_file(FileHandle file) noexcept;
 // Moves the file position to `offset` from the start.
 std::expected<void, std::error_code> seek_to(FileHandle file, std::uint64_t offset);
 
-// The file position.
+// The file position: where seek_to put it, 0 before; reads neither use nor move it.
 std::expected<std::uint64_t, std::error_code> current_position(FileHandle file);
 
 // One positioned read into `out` at the absolute `offset`, leaving the file position alone:

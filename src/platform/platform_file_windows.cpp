@@ -1,8 +1,8 @@
-// The file calls on Windows: CreateFileW, ReadFile with an OVERLAPPED offset, SetFilePointerEx,
-// GetFileSizeEx. Files open for overlapped access: on such a handle a read at an offset leaves
-// the file position alone, as pread does (on a synchronous handle it would move it), and
-// several threads may read at once, each waiting on its own event. Files open with backup
-// semantics so that a directory opens as on POSIX, and reading one fails with EISDIR.
+// The file calls on Windows: CreateFileW, ReadFile with an OVERLAPPED offset on a handle opened
+// for synchronous access, SetFilePointerEx, GetFileSizeEx. Such a read moves the system's file
+// position, which pread leaves alone: the position this layer reports is the one seek_to set,
+// kept beside the handle. Files open with backup semantics so that a directory opens as on
+// POSIX, and reading one fails with EISDIR.
 #ifdef _WIN32
 
 #ifndef NOMINMAX
@@ -11,15 +11,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 
 #include "platform/platform_file.h"
 #include "platform/windows_support.h"
 
 namespace ostrevane::platform {
 
+struct WindowsFile {
+  HANDLE handle;
+  std::uint64_t position = 0;
+};
+
 namespace {
 
-bool is_directory_handle(FileHandle file) {
+bool is_directory_handle(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information{};
   return ::GetFileInformationByHandle(file, &information) &&
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -32,15 +38,22 @@ std::expected<FileHandle, std::error_code> open_read_only(const std::filesystem:
   // No FIFOs to wait for here: both modes open alike.
   const HANDLE file = ::CreateFileW(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-      nullptr);
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return std::unexpected(windows::path_error(::GetLastError(), path));
   }
-  return file;
+  auto* opened = new (std::nothrow) WindowsFile{file};
+  if (opened == nullptr) {
+    ::CloseHandle(file);
+    return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+  }
+  return opened;
 }
 
-void close_file(FileHandle file) noexcept { (void)::CloseHandle(file); }
+void close_file(FileHandle file) noexcept {
+  (void)::CloseHandle(file->handle);
+  delete file;
+}
 
 std::expected<void, std::error_code> seek_to(FileHandle file, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
@@ -48,19 +61,16 @@ std::expected<void, std::error_code> seek_to(FileHandle file, std::uint64_t offs
   }
   LARGE_INTEGER distance;
   distance.QuadPart = static_cast<LONGLONG>(offset);
-  if (!::SetFilePointerEx(file, distance, nullptr, FILE_BEGIN)) {
+  // The system's own move, for its verdict on whether the file has positions at all.
+  if (!::SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN)) {
     return std::unexpected(windows::last_error());
   }
+  file->position = offset;
   return {};
 }
 
 std::expected<std::uint64_t, std::error_code> current_position(FileHandle file) {
-  LARGE_INTEGER zero{};
-  LARGE_INTEGER position{};
-  if (!::SetFilePointerEx(file, zero, &position, FILE_CURRENT)) {
-    return std::unexpected(windows::last_error());
-  }
-  return static_cast<std::uint64_t>(position.QuadPart);
+  return file->position;
 }
 
 std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::uint64_t offset,
@@ -72,21 +82,14 @@ std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::u
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  // The read's own event: the handle's would be shared with reads of other threads.
-  at.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (at.hEvent == nullptr) return std::unexpected(windows::last_error());
   DWORD read = 0;
-  BOOL done = ::ReadFile(file, out.data(), count, nullptr, &at);
-  DWORD code = done ? ERROR_SUCCESS : ::GetLastError();
-  if (done || code == ERROR_IO_PENDING) {
-    done = ::GetOverlappedResult(file, &at, &read, TRUE);
-    code = done ? ERROR_SUCCESS : ::GetLastError();
+  if (::ReadFile(file->handle, out.data(), count, &read, &at)) {
+    return static_cast<std::size_t>(read);
   }
-  ::CloseHandle(at.hEvent);
-  if (done) return static_cast<std::size_t>(read);
+  const DWORD code = ::GetLastError();
   // Reading at or past the end is the end of the data, not an error.
   if (code == ERROR_HANDLE_EOF) return 0;
-  if (is_directory_handle(file)) {
+  if (is_directory_handle(file->handle)) {
     return std::unexpected(std::make_error_code(std::errc::is_a_directory));
   }
   return std::unexpected(windows::error_from(code));
@@ -94,18 +97,18 @@ std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::u
 
 std::expected<std::uint64_t, std::error_code> file_length(FileHandle file) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file, &size)) {
+  if (!::GetFileSizeEx(file->handle, &size)) {
     // A directory has no length of its own; POSIX gives it one, its reads fail.
-    if (is_directory_handle(file)) return 0;
+    if (is_directory_handle(file->handle)) return 0;
     return std::unexpected(windows::last_error());
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 std::expected<bool, std::error_code> is_regular_file(FileHandle file) {
-  if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+  if (::GetFileType(file->handle) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(file, &information)) {
+  if (!::GetFileInformationByHandle(file->handle, &information)) {
     return std::unexpected(windows::last_error());
   }
   return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
