@@ -14,11 +14,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # The header-only libraries (CLI11, nlohmann/json) are found in the build machine's packages.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Executables carry their runtime with them, so that Wine needs no MinGW libraries beside them.
+# Executables carry their runtime with them (libstdc++, libgcc, winpthread), so that Wine needs no
+# MinGW libraries beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine, its own noise silenced.
+# Test programs run under Wine, its own noise silenced, in a Wine prefix of the build tree rather
+# than one in the user's home.
 find_program(OSTREVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(OSTREVANE_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
+    "Wine prefix the test programs run in (created by their first run)")
 if(OSTREVANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run;${OSTREVANE_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_CURRENT_LIST_DIR}/wine-run;${OSTREVANE_WINE_PREFIX};${OSTREVANE_WINE})
 endif()

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "dat/byte_cursor.h"
 #include "dat/error.h"
+#include "platform/file_system.h"
 
 namespace ostrevane::test {
 
@@ -68,7 +68,6 @@ template <class Read>
   return ::testing::AssertionSuccess();
 }
 
-
 inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
 
 // Feeds every strict prefix of `bytes` to `read(cursor)` and succeeds when each one fails with
@@ -109,10 +108,9 @@ using test::frame_messages;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ostrevane-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    auto made = platform::make_temp_directory("ostrevane-test-");
+    if (!made) std::abort();
+    path_ = std::move(*made);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

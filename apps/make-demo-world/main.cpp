@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "demo_world/demo_world.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
 #include "tools/tool_error.h"
 #include "write/archive_writer.h"
 
@@ -33,7 +35,8 @@ int usage_error() {
 
 int run(int argc, char** argv) {
   ostrevane::demo::DemoWorldOptions options;
-  std::filesystem::path directory = OSTREVANE_DATA_DIR;
+  namespace platform = ostrevane::platform;
+  std::filesystem::path directory = platform::path_from_utf8(OSTREVANE_DATA_DIR);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -46,7 +49,7 @@ int run(int argc, char** argv) {
       options.seed = std::strtoull(argv[++i], &end, 0);
       if (end == argv[i] || *end != '\0') return usage_error();
     } else if (!arg.starts_with("-")) {
-      directory = arg;
+      directory = platform::path_from_utf8(arg);
     } else {
       return usage_error();
     }
@@ -56,7 +59,8 @@ int run(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    std::fprintf(stderr, "Error: create %s: %s\n", directory.c_str(), error.message().c_str());
+    std::fprintf(stderr, "Error: create %s: %s\n", platform::utf8_from_path(directory).c_str(),
+                 error.message().c_str());
     return 1;
   }
   const struct {
@@ -67,11 +71,12 @@ int run(int argc, char** argv) {
                   {"client_cell_1.dat", world.cell, world.cell_entries}};
   for (const auto& archive : archives) {
     const std::filesystem::path path = directory / archive.name;
+    const std::string shown = platform::utf8_from_path(path);
     if (auto saved = ostrevane::write::save_file(path, archive.bytes); !saved) {
-      std::fprintf(stderr, "Error: write %s: %s\n", path.c_str(), saved.error().text().c_str());
+      std::fprintf(stderr, "Error: write %s: %s\n", shown.c_str(), saved.error().text().c_str());
       return 1;
     }
-    std::printf("make-demo-world: %s (%zu entries, %zu bytes)\n", path.c_str(), archive.entries,
+    std::printf("make-demo-world: %s (%zu entries, %zu bytes)\n", shown.c_str(), archive.entries,
                 archive.bytes.size());
   }
   return 0;
@@ -80,8 +85,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrevane::platform::use_binary_standard_streams();
   try {
-    return run(argc, argv);
+    ostrevane::platform::Arguments arguments(argc, argv);
+    return run(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
     return ostrevane::tools::report_out_of_memory();
   }

@@ -12,6 +12,8 @@
 #include "dat/dat_database.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -101,7 +103,7 @@ std::string list_text(const DatDatabase& archive) {
 }
 
 int run(std::string_view command, const char* path, std::uint32_t id) {
-  auto archive = DatDatabase::open(path);
+  auto archive = DatDatabase::open(ostrevane::platform::path_from_utf8(path));
   if (!archive) {
     return report_failure(
         ToolError::from(archive.error()).context("open " + ostrevane::dat::lossy_utf8(path)));
@@ -143,8 +145,10 @@ int dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrevane::platform::use_binary_standard_streams();
   try {
-    return dispatch(argc, argv);
+    ostrevane::platform::Arguments arguments(argc, argv);
+    return dispatch(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
     return ostrevane::tools::report_out_of_memory();
   }

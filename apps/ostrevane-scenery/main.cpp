@@ -2,8 +2,6 @@
 // and compares bakes. Each subcommand fills its options and calls its own function; usage errors
 // exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
 // usage error or a directory it cannot read).
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +15,13 @@
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
 #include "tools/tool_error.h"
 
 namespace {
 
+namespace platform = ostrevane::platform;
 namespace scenery_tool = ostrevane::scenery_tool;
 namespace tools = ostrevane::tools;
 
@@ -33,17 +34,12 @@ ostrevane::bake::Locations built_in_locations() {
   return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR, OSTREVANE_DEFAULT_OUT_DIR};
 }
 
-std::optional<std::string> variable(const char* name) {
-  if (const char* value = std::getenv(name)) return std::string(value);
-  return std::nullopt;
-}
-
 scenery_tool::Context process_context() {
   scenery_tool::Context context;
-  context.environment.portal_dat = variable("OSTREVANE_PORTAL_DAT");
-  context.environment.cell_dat = variable("OSTREVANE_CELL_DAT");
+  context.environment.portal_dat = platform::environment_variable("OSTREVANE_PORTAL_DAT");
+  context.environment.cell_dat = platform::environment_variable("OSTREVANE_CELL_DAT");
   context.locations = built_in_locations();
-  context.progress_terminal = ::isatty(STDERR_FILENO) == 1;
+  context.progress_terminal = platform::standard_error_is_terminal();
   return context;
 }
 
@@ -206,8 +202,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::use_binary_standard_streams();
   try {
-    return run(argc, argv);
+    platform::Arguments arguments(argc, argv);
+    return run(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
     return tools::report_out_of_memory();
   }

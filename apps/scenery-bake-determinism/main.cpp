@@ -18,6 +18,7 @@
 #include "dat/text_decode.h"
 #include "dat/try.h"
 #include "formats/region.h"
+#include "platform/process.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -26,6 +27,7 @@ using ostrevane::tools::ToolError;
 namespace bake = ostrevane::bake;
 namespace dat = ostrevane::dat;
 namespace formats = ostrevane::formats;
+namespace platform = ostrevane::platform;
 
 // The locations this build was configured with.
 const bake::Locations kLocations = {
@@ -33,11 +35,6 @@ const bake::Locations kLocations = {
     OSTREVANE_SHARED_DATA_DIR,
     OSTREVANE_DEFAULT_OUT_DIR,
 };
-
-std::optional<std::string> variable(const char* name) {
-  if (const char* value = std::getenv(name)) return std::string(value);
-  return std::nullopt;
-}
 
 void print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -47,8 +44,8 @@ void print(std::string_view text) {
 std::expected<void, ToolError> run() {
   // Both variables are read, and both candidate lists built, before either is searched.
   bake::Environment environment;
-  environment.portal_dat = variable("OSTREVANE_PORTAL_DAT");
-  environment.cell_dat = variable("OSTREVANE_CELL_DAT");
+  environment.portal_dat = platform::environment_variable("OSTREVANE_PORTAL_DAT");
+  environment.cell_dat = platform::environment_variable("OSTREVANE_CELL_DAT");
   const bake::Candidates portal_candidates =
       bake::archive_candidates(environment.portal_dat, bake::kPortalFileName, kLocations);
   const bake::Candidates cell_candidates =
@@ -69,7 +66,7 @@ std::expected<void, ToolError> run() {
   print("scenery-bake-determinism: baking 13\u00d713 = " + count + " LBs (run 2)\n");
   const bake::RingLines run2 = bake::bake_ring_to_lines(region, portal, cell, ids);
 
-  environment.determinism_out = variable("OSTREVANE_DETERMINISM_OUT");
+  environment.determinism_out = platform::environment_variable("OSTREVANE_DETERMINISM_OUT");
   OSTREVANE_TRY_VOID(bake::write_runs(bake::output_directory(environment, kLocations), run1, run2));
   std::string report;
   auto verdict = bake::compare_runs(run1, run2, report);
@@ -80,6 +77,7 @@ std::expected<void, ToolError> run() {
 }  // namespace
 
 int main() {
+  platform::use_binary_standard_streams();
   try {
     if (auto outcome = run(); !outcome) return ostrevane::tools::report_failure(outcome.error());
     return 0;

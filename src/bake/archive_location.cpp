@@ -1,6 +1,6 @@
 #include "bake/archive_location.h"
 
-#include <sys/stat.h>
+#include "platform/file_system.h"
 
 namespace ostrevane::bake {
 
@@ -15,8 +15,7 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
 
 std::expected<std::string, tools::ToolError> locate(const Candidates& candidates) {
   for (const std::optional<std::string>& path : candidates.paths) {
-    struct stat info;
-    if (path && ::stat(path->c_str(), &info) == 0) return *path;
+    if (path && platform::exists(platform::path_from_utf8(*path))) return *path;
   }
   return std::unexpected(
       tools::ToolError(std::string(candidates.file_name) + " not found in any candidate location"));

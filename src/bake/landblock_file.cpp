@@ -1,16 +1,14 @@
 #include "bake/landblock_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 #include "dat/strings.h"
 #include "dat/text_decode.h"
+#include "platform/file_system.h"
 
 namespace ostrevane::bake {
 
@@ -23,22 +21,37 @@ std::string join_path(std::string_view directory, std::string_view name) {
 
 namespace {
 
+// The characters that separate a path's components.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+bool is_separator(char c) { return kSeparators.find(c) != std::string_view::npos; }
+
 bool is_directory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return platform::is_directory(platform::path_from_utf8(path));
 }
 
-// The directory holding `path`, or nothing for a path of one component.
+// The directory holding `path` (empty for a relative path of one component), or nothing for
+// the root.
 std::optional<std::string> parent_of(const std::string& path) {
   std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.rfind('/');
+  while (trimmed.size() > 1 && is_separator(trimmed.back())) trimmed.pop_back();
+  const std::size_t slash = trimmed.find_last_of(kSeparators);
   if (slash == std::string::npos) return std::string();
-  if (slash == 0) return trimmed == "/" ? std::nullopt : std::optional<std::string>("/");
+  if (slash == 0) {
+    return trimmed.size() == 1 ? std::nullopt : std::optional<std::string>(trimmed.substr(0, 1));
+  }
   return trimmed.substr(0, slash);
 }
 
-int make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+// 0 or the error number.
+int make_directory(const std::string& path) {
+  auto made = platform::create_directory(platform::path_from_utf8(path));
+  return made ? 0 : made.error().value();
+}
 
 }  // namespace
 
@@ -67,22 +80,13 @@ std::string landblock_file_name(std::uint16_t id) {
 
 namespace {
 
-// Creates or truncates `path` and writes `data` whole; 0 or the error number.
+// Creates or truncates `path` (a new file readable and writable by all, less the umask) and
+// writes `data` whole; 0 or the error number.
 int write_file(const std::string& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  auto written = platform::write_file(platform::path_from_utf8(path),
+                                      std::as_bytes(std::span(data.data(), data.size())),
+                                      std::filesystem::perms{0666});
+  return written ? 0 : written.error().value();
 }
 
 }  // namespace

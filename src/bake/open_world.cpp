@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace ostrevane::bake {
 
 std::expected<dat::DatDatabase, tools::ToolError> open_archive(const std::string& path,
                                                                const char* context) {
-  auto archive = dat::DatDatabase::open(path);
+  auto archive = dat::DatDatabase::open(platform::path_from_utf8(path));
   if (!archive) return std::unexpected(tools::ToolError::from(archive.error()).context(context));
   return std::move(*archive);
 }

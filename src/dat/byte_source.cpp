@@ -16,7 +16,7 @@ std::expected<void, IoError> MemorySource::read_exact_at(std::uint64_t offset,
 
 std::expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
   auto file = platform::open_read_only(path);
-  if (!file) return std::unexpected(std::move(file).error());
+  if (!file) return std::unexpected(IoError::from_system(file.error()));
   return FileSource(*file);
 }
 
@@ -37,11 +37,15 @@ FileSource::~FileSource() {
 }
 
 std::expected<void, IoError> FileSource::seek_to(std::uint64_t offset) {
-  return platform::seek_to(file_, offset);
+  auto moved = platform::seek_to(file_, offset);
+  if (!moved) return std::unexpected(IoError::from_system(moved.error()));
+  return {};
 }
 
 std::expected<std::uint64_t, IoError> FileSource::position() const {
-  return platform::current_position(file_);
+  auto position = platform::current_position(file_);
+  if (!position) return std::unexpected(IoError::from_system(position.error()));
+  return *position;
 }
 
 std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
@@ -49,7 +53,7 @@ std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
   std::size_t done = 0;
   while (done < out.size()) {
     auto n = platform::read_some_at(file_, offset + done, out.subspan(done));
-    if (!n) return std::unexpected(std::move(n).error());
+    if (!n) return std::unexpected(IoError::from_system(n.error()));
     if (*n == 0) return std::unexpected(IoError::unexpected_eof());
     done += *n;
   }
@@ -57,7 +61,9 @@ std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
 }
 
 std::expected<std::uint64_t, IoError> FileSource::length() const {
-  return platform::file_length(file_);
+  auto length = platform::file_length(file_);
+  if (!length) return std::unexpected(IoError::from_system(length.error()));
+  return *length;
 }
 
 }  // namespace ostrevane::dat

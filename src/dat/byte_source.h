@@ -10,7 +10,7 @@
 #include <span>
 
 #include "dat/error.h"
-#include "dat/platform_file.h"
+#include "platform/platform_file.h"
 
 namespace ostrevane::dat {
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace ostrevane::dat {
@@ -16,6 +17,8 @@ namespace ostrevane::dat {
 class IoError {
  public:
   static IoError from_errno(int code);
+  // An error of the platform layer, which are the C library's error numbers.
+  static IoError from_system(const std::error_code& error) { return from_errno(error.value()); }
   static IoError unexpected_eof();  // "failed to fill whole buffer"
   static IoError from_message(std::string message);
 
@@ -35,8 +38,8 @@ class IoError {
 // One level of context of a field-by-field record reader: which field of which record failed,
 // and where the record declares that field.
 struct ContextFrame {
-  std::string message;       // "While parsing field 'x' in Vector3"
-  std::string_view source;   // "crates/ostrevane-common/src/math"
+  std::string message;      // "While parsing field 'x' in Vector3"
+  std::string_view source;  // "crates/ostrevane-common/src/math"
   std::uint32_t line = 0;
 };
 

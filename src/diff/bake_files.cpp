@@ -1,31 +1,15 @@
 #include "diff/bake_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bitset>
 #include <cerrno>
-#include <cstring>
-#include <memory>
 #include <string_view>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace ostrevane::diff {
 
 namespace {
-
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-std::expected<Directory, dat::IoError> open_directory(const std::string& path) {
-  DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) return std::unexpected(dat::IoError::from_errno(errno));
-  return Directory(directory);
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -52,26 +36,20 @@ std::optional<std::uint16_t> landblock_of(std::string_view name) {
 }  // namespace
 
 std::expected<void, dat::IoError> check_directory(const std::string& path) {
-  auto directory = open_directory(path);
-  if (!directory) return std::unexpected(std::move(directory).error());
+  auto checked = platform::check_directory(platform::path_from_utf8(path));
+  if (!checked) return std::unexpected(dat::IoError::from_system(checked.error()));
   return {};
 }
 
 std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
     const std::string& path) {
-  auto directory = open_directory(path);
-  if (!directory) return std::unexpected(std::move(directory).error());
   // One bit per possible landblock: the listing's size does not depend on the directory's.
   std::bitset<0x10000> present;
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(directory->get());
-    if (entry == nullptr) {
-      if (errno != 0) return std::unexpected(dat::IoError::from_errno(errno));
-      break;
-    }
-    if (const auto id = landblock_of(entry->d_name)) present.set(*id);
-  }
+  auto listed =
+      platform::list_directory(platform::path_from_utf8(path), [&](std::string_view name) {
+        if (const auto id = landblock_of(name)) present.set(*id);
+      });
+  if (!listed) return std::unexpected(dat::IoError::from_system(listed.error()));
   std::vector<std::uint16_t> ids;
   ids.reserve(present.count());
   for (std::size_t id = 0; id < present.size(); ++id) {
@@ -81,37 +59,41 @@ std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
 }
 
 std::expected<FileReader, dat::IoError> FileReader::open(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::unexpected(dat::IoError::from_errno(errno));
-  FileReader reader(fd);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return std::unexpected(dat::IoError::from_errno(errno));
-  if (!S_ISREG(info.st_mode))
-    return std::unexpected(dat::IoError::from_message("not a regular file"));
+  // Non-blocking: opening a FIFO without a writer would otherwise wait for one.
+  auto file =
+      platform::open_read_only(platform::path_from_utf8(path), platform::OpenMode::kNonBlocking);
+  if (!file) return std::unexpected(dat::IoError::from_system(file.error()));
+  FileReader reader(*file);
+  auto regular = platform::is_regular_file(*file);
+  if (!regular) return std::unexpected(dat::IoError::from_system(regular.error()));
+  if (!*regular) return std::unexpected(dat::IoError::from_message("not a regular file"));
   return reader;
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileReader::FileReader(FileReader&& other) noexcept
+    : file_(other.file_), open_(std::exchange(other.open_, false)), offset_(other.offset_) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (open_) platform::close_file(file_);
+    file_ = other.file_;
+    open_ = std::exchange(other.open_, false);
+    offset_ = other.offset_;
   }
   return *this;
 }
 
 FileReader::~FileReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (open_) platform::close_file(file_);
 }
 
 std::expected<std::size_t, dat::IoError> FileReader::read(std::span<char> buffer) {
-  while (true) {
-    const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return std::unexpected(dat::IoError::from_errno(errno));
-  }
+  // A regular file: a positioned read is the next read.
+  auto got = platform::read_some_at(
+      file_, offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+  if (!got) return std::unexpected(dat::IoError::from_system(got.error()));
+  offset_ += *got;
+  return *got;
 }
 
 std::expected<std::optional<FilePrefix>, dat::IoError> read_file_prefix(const std::string& path,

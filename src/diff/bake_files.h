@@ -1,5 +1,5 @@
-// The operating system's side of reading a bake directory, in one place: whether a path is a
-// readable directory, the landblock files it lists, and regular files read in chunks. Every file
+// Reading a bake directory, over the platform layer's calls: whether a path is a readable
+// directory, the landblock files it lists, and regular files read in chunks. Every file
 // is opened without blocking and refused unless it is a regular file, so that a FIFO or a device
 // named like a landblock file cannot stall the diff.
 #pragma once
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dat/error.h"
+#include "platform/platform_file.h"
 
 namespace ostrevane::diff {
 
@@ -37,12 +38,14 @@ class FileReader {
   FileReader& operator=(const FileReader&) = delete;
   ~FileReader();
 
-  // Reads up to `buffer.size()` bytes; 0 at the end of the file.
+  // Reads up to `buffer.size()` bytes after those read so far; 0 at the end of the file.
   std::expected<std::size_t, dat::IoError> read(std::span<char> buffer);
 
  private:
-  explicit FileReader(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileReader(platform::FileHandle file) : file_(file), open_(true) {}
+  platform::FileHandle file_{};
+  bool open_ = false;
+  std::uint64_t offset_ = 0;
 };
 
 // The first `limit` bytes of the file and whether that was all of it; nothing when no file

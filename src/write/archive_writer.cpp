@@ -1,14 +1,11 @@
 #include "write/archive_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "write/byte_writer.h"
 #include "write/lrs_compressor.h"
 
@@ -209,20 +206,9 @@ WrittenArchive write_archive(std::vector<ArchiveFile> files, std::uint32_t block
 
 std::expected<void, dat::IoError> save_file(const std::filesystem::path& path,
                                             std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(dat::IoError::from_errno(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return std::unexpected(dat::IoError::from_errno(code));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return std::unexpected(dat::IoError::from_errno(errno));
+  // A new file readable by all, writable by its owner, less the umask.
+  auto saved = platform::write_file(path, std::as_bytes(bytes), std::filesystem::perms{0644});
+  if (!saved) return std::unexpected(dat::IoError::from_system(saved.error()));
   return {};
 }
 

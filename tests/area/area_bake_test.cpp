@@ -1,7 +1,6 @@
 #include "area/area_bake.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,7 +130,9 @@ TEST_F(DemoWorld, AnUnwritableFileEndsTheRunNamingItsPath) {
   options.out_dir = out.path().string();
   const auto result = bake_area(inputs(), ids, options, caches);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().chain().front(), "write " + blocker.string());
+  // Named as the bake names it: the output directory as passed, a slash, the file's name.
+  EXPECT_EQ(result.error().chain().front(),
+            "write " + bake::join_path(*options.out_dir, blocker.filename().string()));
 }
 
 TEST_F(DemoWorld, ProgressIsReportedAndAdjustedPlacementsReachTheRows) {

@@ -1,14 +1,17 @@
 #include "bake/landblock_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "bake/lines_fixture.h"
+#include "test_support.h"
 
 namespace ostrevane::bake {
 namespace {
@@ -27,18 +30,24 @@ TEST(Output, JoinPathKeepsAnEmptyDirectoryRelative) {
   EXPECT_EQ(join_path("out/", "run1"), "out/run1");
 }
 
+// Whether a directory's permissions stop this process from creating files in it: not for root,
+// and not on Windows, where no permission bit of a directory stops its owner.
+bool permissions_stop_writes() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() != 0;
+#endif
+}
+
 class OutputFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostrevane-output-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-  }
+  // A path that does not exist yet, in a directory of its own.
+  void SetUp() override { dir_ = temp_.path() / "out"; }
   void TearDown() override {
+    std::error_code ignored;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-    std::filesystem::remove_all(dir_);
+                                 std::filesystem::perm_options::add, ignored);
   }
   static std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,6 +55,7 @@ class OutputFiles : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  ostrevane::testing::TempDir temp_;
   std::filesystem::path dir_;
 };
 
@@ -73,13 +83,14 @@ TEST_F(OutputFiles, RegularFileAsOutputDirectoryFailsWithTheSystemText) {
 }
 
 TEST_F(OutputFiles, UnwritableFileFailsWithItsPath) {
-  if (::geteuid() == 0) {
-    // Permissions do not stop root; a directory where the file should be does.
+  const std::string path = dir_.string() + "/0xA9B4.scenery.jsonl";
+  if (!permissions_stop_writes()) {
+    // A directory where the file should be stops everyone.
     std::filesystem::create_directories(dir_ / "0xA9B4.scenery.jsonl");
     auto written = write_lines(dir_.string(), lines_of(0xA9B4, {"l"}));
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().report(), "write " + (dir_ / "0xA9B4.scenery.jsonl").string() +
-                                            "\n\nCaused by:\n    Is a directory (os error 21)");
+    EXPECT_EQ(written.error().report(),
+              "write " + path + "\n\nCaused by:\n    Is a directory (os error 21)");
     return;
   }
   std::filesystem::create_directories(dir_);
@@ -87,8 +98,8 @@ TEST_F(OutputFiles, UnwritableFileFailsWithItsPath) {
       dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto written = write_lines(dir_.string(), lines_of(0xA9B4, {"l"}));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().report(), "write " + (dir_ / "0xA9B4.scenery.jsonl").string() +
-                                          "\n\nCaused by:\n    Permission denied (os error 13)");
+  EXPECT_EQ(written.error().report(),
+            "write " + path + "\n\nCaused by:\n    Permission denied (os error 13)");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "dat/dat_database.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -701,6 +704,9 @@ TEST_F(DatDatabaseTest, FileAndMemoryOpenAlike) {
 }
 
 TEST_F(DatDatabaseTest, FileWhosePositionCannotMoveFailsWithIo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no path that opens an anonymous pipe (/proc/self/fd)";
+#else
   // A pipe opens, but has no position to move to the header.
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
@@ -710,6 +716,7 @@ TEST_F(DatDatabaseTest, FileWhosePositionCannotMoveFailsWithIo) {
   ASSERT_FALSE(archive.has_value());
   EXPECT_EQ(archive.error().kind(), DatError::Kind::Io);
   EXPECT_EQ(archive.error().display(), "IO error: Illegal seek (os error 29)");
+#endif
 }
 
 TEST_F(DatDatabaseTest, ThreadsReadOneArchiveAtOnce) {

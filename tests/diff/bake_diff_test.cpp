@@ -1,12 +1,16 @@
 #include "diff/bake_diff.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cmath>
 #include <functional>
 
 #include "area/area_bake.h"
+#include "bake/landblock_file.h"
 #include "bake/open_world.h"
 #include "bake/placement_line.h"
 #include "bake/ring_bake.h"
@@ -41,6 +45,12 @@ BakeDir base() {
   BakeDir dir;
   dir.add(0xA9B4, placements(3)).add(0xA9B5, placements(2)).add(0xA9B6, {});
   return dir;
+}
+
+// The path the diff gives a file of `directory`: the directory's path as passed, a slash, the
+// name (on Windows too, where the directory's own separators are backslashes).
+std::string in(const fs::path& directory, std::string_view name) {
+  return bake::join_path(directory.string(), name);
 }
 
 // x of the second placement of 0xA9B4, as its line holds it.
@@ -156,12 +166,14 @@ TEST_F(BakeDiffTest, FindsWhatDiffersBetweenTwoBakes) {
          fs::create_directory(b / "0xA9B5.scenery.jsonl");
        },
        false, summary(3, 2, 0, 0, 1, 0, 0, 1, 0), false},
+#ifndef _WIN32  // Windows file systems have no FIFOs
       {"file is a FIFO", "", "", same,
        [](const fs::path& a, const fs::path&) {
          fs::remove(a / "0xA9B6.scenery.jsonl");
          ASSERT_EQ(::mkfifo((a / "0xA9B6.scenery.jsonl").c_str(), 0600), 0);
        },
        false, summary(3, 2, 0, 0, 1, 0, 0, 1, 0), false},
+#endif
       {"malformed manifest", "system", "system", same,
        [](const fs::path& a, const fs::path&) { edit(a / "manifest.tsv", "\t3\t", "\t03\t"); },
        false, summary(3, 3, 0, 0, 0, 0, 0, 0, 1), false},
@@ -236,11 +248,11 @@ TEST_F(BakeDiffTest, MalformedLinesGiveTheirPathAndLine) {
   EXPECT_EQ(garbage.line, 3u);
   ASSERT_EQ(garbage.malformed.size(), 2u);
   EXPECT_EQ(garbage.malformed[0].side, Side::kA);
-  EXPECT_EQ(garbage.malformed[0].path, (a() / "0xA9B5.scenery.jsonl").string());
+  EXPECT_EQ(garbage.malformed[0].path, in(a(), "0xA9B5.scenery.jsonl"));
   EXPECT_EQ(garbage.malformed[0].line, 3u);
   EXPECT_EQ(garbage.malformed[0].column, 11u);
   EXPECT_EQ(garbage.malformed[1].side, Side::kB);
-  EXPECT_EQ(garbage.malformed[1].path, (b() / "0xA9B5.scenery.jsonl").string());
+  EXPECT_EQ(garbage.malformed[1].path, in(b(), "0xA9B5.scenery.jsonl"));
   EXPECT_EQ(garbage.malformed[1].line, 3u);
   EXPECT_EQ(garbage.malformed[1].column, 1u);
   EXPECT_TRUE(garbage.members.empty());
@@ -261,7 +273,7 @@ TEST_F(BakeDiffTest, AnEditAfterTheBakeShowsTheRowAndTheFile) {
   BakeDir a_dir = base();
   a_dir.write(a());
   base().write(b());
-  const std::string path = (a() / "0xA9B5.scenery.jsonl").string();
+  const std::string path = in(a(), "0xA9B5.scenery.jsonl");
   const std::string edited = slurp(path) + "extra\n";
   spill(path, edited);
   CompareOptions verify;
@@ -306,7 +318,7 @@ TEST_F(BakeDiffTest, MalformedManifestsGiveTheirPathAndLine) {
     ASSERT_EQ(result.manifest_problems.size(), 1u) << c.line;
     const ManifestProblem& problem = result.manifest_problems[0];
     EXPECT_EQ(problem.side, Side::kA);
-    EXPECT_EQ(problem.path, (a() / "manifest.tsv").string());
+    EXPECT_EQ(problem.path, in(a(), "manifest.tsv"));
     EXPECT_EQ(problem.line, c.line) << problem.message;
     // The side falls back to the files it lists.
     EXPECT_FALSE(result.a.manifest);
@@ -344,7 +356,7 @@ TEST_F(BakeDiffTest, DirectoriesThatCannotBeReadAreErrorsNamingThePath) {
   fails(file, a().string(), "read directory " + file);
   // A manifest.tsv that exists but is no file.
   fs::create_directory(b() / "manifest.tsv");
-  fails(a().string(), b().string(), "read " + (b() / "manifest.tsv").string());
+  fails(a().string(), b().string(), "read " + in(b(), "manifest.tsv"));
 }
 
 // Two bakes of the demo world's ring, the second nudged through the bake's test seam.

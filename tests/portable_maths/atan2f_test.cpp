@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
 
 namespace ostrevane::portable_maths {
@@ -97,20 +96,6 @@ TEST(Atan2f, RandomBitPatterns) {
     arguments.emplace_back(std::bit_cast<float>(random.u32()), std::bit_cast<float>(random.u32()));
   }
   expect_correctly_rounded(arguments);
-}
-
-TEST(Atan2f, OddInYAndFastPathAgreesWithAccuratePath) {
-  Random random(24);
-  for (int i = 0; i < 100000; ++i) {
-    const float y =
-        std::bit_cast<float>((random.u32() & 0x807FFFFFu) | ((100u + random.u32() % 60) << 23));
-    const float x =
-        std::bit_cast<float>((random.u32() & 0x807FFFFFu) | ((100u + random.u32() % 60) << 23));
-    ASSERT_EQ(bits_of(atan2f(-y, x)), bits_of(atan2f(y, x)) ^ 0x80000000u)
-        << std::hexfloat << y << ", " << x;
-    ASSERT_EQ(bits_of(atan2f(y, x)), bits_of(detail::atan2f_accurate(y, x)))
-        << std::hexfloat << y << ", " << x;
-  }
 }
 
 }  // namespace

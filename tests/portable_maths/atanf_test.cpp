@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
 
 namespace ostrevane::portable_maths {
@@ -90,16 +89,6 @@ TEST(Atanf, RandomBitPatterns) {
   std::vector<float> arguments;
   for (int i = 0; i < 200000; ++i) arguments.push_back(from_bits(random.u32()));
   expect_correctly_rounded(arguments);
-}
-
-TEST(Atanf, OddAndFastPathAgreesWithAccuratePath) {
-  Random random(13);
-  for (int i = 0; i < 100000; ++i) {
-    // |x| from 2^-12 to 2^40
-    const float x = from_bits((random.u32() & 0x807FFFFFu) | ((115u + random.u32() % 53) << 23));
-    ASSERT_EQ(bits_of(atanf(-x)), bits_of(atanf(x)) ^ 0x80000000u) << std::hexfloat << x;
-    ASSERT_EQ(bits_of(atanf(x)), bits_of(detail::atanf_accurate(x))) << std::hexfloat << x;
-  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
-#include "portable_maths/mpfr_reference.h"
+#include "portable_maths/bit_patterns.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
 

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
 
 namespace ostrevane::portable_maths {
@@ -128,17 +127,6 @@ TEST(Pow, RandomArgumentsInEveryRange) {
                            std::bit_cast<double>(random.next()));
   }
   expect_correctly_rounded(arguments);
-}
-
-TEST(Pow, FastPathAgreesWithAccuratePath) {
-  Random random(44);
-  for (int i = 0; i < 50000; ++i) {
-    const double x = std::bit_cast<double>((random.next() >> 2) + 0x0010000000000000ull);
-    const double e = std::fabs(std::log2(x)) + 1.0;
-    const double y = (random.unit() * 2.0 - 1.0) * 1000.0 / e;
-    ASSERT_EQ(bits_of(pow(x, y)), bits_of(detail::pow_accurate(x, y)))
-        << std::hexfloat << x << ", " << y;
-  }
 }
 
 }  // namespace

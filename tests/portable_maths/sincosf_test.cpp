@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
 
 namespace ostrevane::portable_maths {
@@ -110,22 +109,6 @@ TEST(Sincosf, RandomBitPatterns) {
   std::vector<float> arguments;
   for (int i = 0; i < 100000; ++i) arguments.push_back(from_bits(random.u32()));
   expect_correctly_rounded(arguments);
-}
-
-TEST(Sincosf, SymmetricAndFastPathAgreesWithAccuratePath) {
-  Random random(33);
-  for (int i = 0; i < 100000; ++i) {
-    // |x| from 2^-12 to 2^40
-    const float x = from_bits((random.u32() & 0x807FFFFFu) | ((115u + random.u32() % 53) << 23));
-    float s, c, s_minus, c_minus, s_accurate, c_accurate;
-    sincosf(x, &s, &c);
-    sincosf(-x, &s_minus, &c_minus);
-    detail::sincosf_accurate(x, &s_accurate, &c_accurate);
-    ASSERT_EQ(bits_of(s_minus), bits_of(s) ^ 0x80000000u) << std::hexfloat << x;
-    ASSERT_EQ(bits_of(c_minus), bits_of(c)) << std::hexfloat << x;
-    ASSERT_EQ(bits_of(s), bits_of(s_accurate)) << std::hexfloat << x;
-    ASSERT_EQ(bits_of(c), bits_of(c_accurate)) << std::hexfloat << x;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The path calls on Windows: GetFileAttributesW, CreateDirectoryW, CreateFileW and WriteFile,
+// FindFirstFileW and FindNextFileW, every path in UTF-16.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "platform/file_system.h"
+#include "platform/windows_support.h"
+
+namespace ostrevane::platform {
+
+namespace {
+
+struct FindCloser {
+  void operator()(HANDLE find) const { ::FindClose(find); }
+};
+using Find = std::unique_ptr<void, FindCloser>;
+
+// Starts a listing of the directory `path`; an empty handle for a directory without entries.
+std::expected<Find, std::error_code> find_first(const std::filesystem::path& path,
+                                                WIN32_FIND_DATAW& found) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  }
+  const HANDLE find = ::FindFirstFileW((path / L"*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return Find();
+    return std::unexpected(windows::error_from(code));
+  }
+  return Find(find);
+}
+
+}  // namespace
+
+std::filesystem::path path_from_utf8(std::string_view text) { return windows::widen(text); }
+
+std::string utf8_from_path(const std::filesystem::path& path) {
+  return windows::narrow(path.native());
+}
+
+bool exists(const std::filesystem::path& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_directory(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::expected<void, std::error_code> create_directory(const std::filesystem::path& path) {
+  if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
+                                                std::span<const std::byte> bytes,
+                                                std::filesystem::perms) {
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
+  std::error_code error;
+  while (!bytes.empty()) {
+    // WriteFile takes a 32-bit count.
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x40000000));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), count, &written, nullptr)) {
+      error = windows::last_error();
+      break;
+    }
+    bytes = bytes.subspan(written);
+  }
+  if (!::CloseHandle(file) && !error) error = windows::last_error();
+  if (error) return std::unexpected(error);
+  return {};
+}
+
+std::expected<void, std::error_code> check_directory(const std::filesystem::path& path) {
+  WIN32_FIND_DATAW found;
+  auto find = find_first(path, found);
+  if (!find) return std::unexpected(find.error());
+  return {};
+}
+
+std::expected<void, std::error_code> list_directory(
+    const std::filesystem::path& path, const std::function<void(std::string_view name)>& visit) {
+  WIN32_FIND_DATAW found;
+  auto find = find_first(path, found);
+  if (!find) return std::unexpected(find.error());
+  if (!*find) return {};
+  while (true) {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") visit(windows::narrow(name));
+    if (!::FindNextFileW(find->get(), &found)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_NO_MORE_FILES) return {};
+      return std::unexpected(windows::error_from(code));
+    }
+  }
+}
+
+std::expected<std::filesystem::path, std::error_code> make_temp_directory(std::string_view prefix) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) return std::unexpected(error);
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name(prefix);
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    const std::filesystem::path path = base / windows::widen(name);
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return path;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::unexpected(windows::last_error());
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+}  // namespace ostrevane::platform
+
+#endif  // _WIN32

@@ -1,0 +1,215 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform_file.h"
+
+namespace ostrevane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name outside ASCII, as UTF-8: two-, three- and four-byte sequences.
+constexpr std::string_view kWideName =
+    "gr\xC3\xBC\xC3\x9F"
+    "e-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x8C\x8D.txt";
+
+std::span<const std::byte> bytes_of(std::string_view text) {
+  return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = platform::make_temp_directory("ostrevane-platform-");
+    ASSERT_TRUE(made) << made.error().message();
+    dir_ = *made;
+    std::ofstream(dir_ / "file") << "x";
+    fs::create_directory(dir_ / "directory");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileSystem, CreateDirectoryReportsTheCause) {
+  struct Case {
+    const char* path;  // inside the test's directory
+    std::errc error;   // {} for success
+  };
+  const Case cases[] = {
+      {"new", {}},
+      {"directory", std::errc::file_exists},
+      {"file", std::errc::file_exists},
+      {"missing/new", std::errc::no_such_file_or_directory},
+      {"file/new", std::errc::not_a_directory},
+      {"file/deeper/new", std::errc::not_a_directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto created = platform::create_directory(dir_ / c.path);
+    if (c.error == std::errc{}) {
+      EXPECT_TRUE(created);
+      EXPECT_TRUE(platform::is_directory(dir_ / c.path));
+    } else {
+      ASSERT_FALSE(created);
+      EXPECT_EQ(created.error(), c.error) << created.error().message();
+      EXPECT_EQ(created.error().category(), std::generic_category());
+    }
+  }
+}
+
+TEST_F(FileSystem, WriteFileCreatesAndTruncates) {
+  const fs::path path = dir_ / "written";
+  ASSERT_TRUE(platform::write_file(path, bytes_of("first, longer\n"), fs::perms{0644}));
+  EXPECT_EQ(slurp(path), "first, longer\n");
+  ASSERT_TRUE(platform::write_file(path, bytes_of("second"), fs::perms{0644}));
+  EXPECT_EQ(slurp(path), "second");
+  ASSERT_TRUE(platform::write_file(path, {}, fs::perms{0644}));
+  EXPECT_TRUE(platform::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  // Binary bytes stay as they are: no line ending is translated.
+  const std::string binary("\r\n\n\0\x1A\xFF", 6);
+  ASSERT_TRUE(platform::write_file(path, bytes_of(binary), fs::perms{0644}));
+  EXPECT_EQ(slurp(path), binary);
+}
+
+TEST_F(FileSystem, WriteFileReportsTheCause) {
+  struct Case {
+    const char* path;
+    std::errc error;
+  };
+  const Case cases[] = {
+      {"directory", std::errc::is_a_directory},
+      {"missing/written", std::errc::no_such_file_or_directory},
+      {"file/written", std::errc::not_a_directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto written = platform::write_file(dir_ / c.path, bytes_of("x"), fs::perms{0666});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), c.error) << written.error().message();
+  }
+}
+
+TEST_F(FileSystem, ExistsAndIsDirectory) {
+  struct Case {
+    const char* path;
+    bool exists;
+    bool directory;
+  };
+  const Case cases[] = {
+      {"file", true, false},        {"directory", true, true},   {"missing", false, false},
+      {"file/below", false, false}, {"directory/.", true, true}, {"", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::exists(dir_ / c.path), c.exists);
+    EXPECT_EQ(platform::is_directory(dir_ / c.path), c.directory);
+  }
+}
+
+TEST_F(FileSystem, ListDirectoryNamesEveryEntryOnce) {
+  std::ofstream(
+      platform::path_from_utf8(platform::utf8_from_path(dir_) + "/" + std::string(kWideName)))
+      << "w";
+  fs::create_directory(dir_ / "directory" / "nested");
+  std::multiset<std::string> names;
+  ASSERT_TRUE(platform::list_directory(dir_, [&](std::string_view name) { names.emplace(name); }));
+  EXPECT_EQ(names, (std::multiset<std::string>{"directory", "file", std::string(kWideName)}));
+
+  names.clear();
+  ASSERT_TRUE(platform::list_directory(dir_ / "directory",
+                                       [&](std::string_view name) { names.emplace(name); }));
+  EXPECT_EQ(names, std::multiset<std::string>{"nested"});
+
+  names.clear();
+  ASSERT_TRUE(platform::list_directory(dir_ / "directory" / "nested",
+                                       [&](std::string_view name) { names.emplace(name); }));
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FileSystem, ListingNeedsADirectory) {
+  struct Case {
+    const char* path;
+    std::errc error;
+  };
+  const Case cases[] = {
+      {"file", std::errc::not_a_directory},
+      {"missing", std::errc::no_such_file_or_directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int visits = 0;
+    auto listed = platform::list_directory(dir_ / c.path, [&](std::string_view) { ++visits; });
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error(), c.error) << listed.error().message();
+    EXPECT_EQ(visits, 0);
+    auto checked = platform::check_directory(dir_ / c.path);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error(), c.error) << checked.error().message();
+  }
+  EXPECT_TRUE(platform::check_directory(dir_ / "directory"));
+}
+
+TEST(Utf8Paths, NamesOutsideAsciiRoundTrip) {
+  const std::string text = "dir/" + std::string(kWideName);
+  const fs::path path = platform::path_from_utf8(text);
+  // The standard library's own decoding of UTF-8 names the same path.
+  const std::u8string u8(text.begin(), text.end());
+  EXPECT_EQ(path, fs::path(u8));
+  EXPECT_EQ(platform::utf8_from_path(path), text);
+  EXPECT_EQ(path.filename(), fs::path(std::u8string(kWideName.begin(), kWideName.end())));
+}
+
+TEST_F(FileSystem, FilesWithUtf8NamesAreWrittenAndRead) {
+  const std::string path = platform::utf8_from_path(dir_) + "/" + std::string(kWideName);
+  ASSERT_TRUE(
+      platform::write_file(platform::path_from_utf8(path), bytes_of("content"), fs::perms{0644}));
+  EXPECT_TRUE(platform::exists(platform::path_from_utf8(path)));
+  EXPECT_EQ(slurp(dir_ / std::u8string(kWideName.begin(), kWideName.end())), "content");
+  auto file = platform::open_read_only(platform::path_from_utf8(path));
+  ASSERT_TRUE(file) << file.error().message();
+  std::uint8_t out[16];
+  auto got = platform::read_some_at(*file, 0, out);
+  platform::close_file(*file);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::string(out, out + *got), "content");
+}
+
+TEST(TempDirectory, EachCallMakesANewEmptyDirectory) {
+  auto first = platform::make_temp_directory("ostrevane-platform-");
+  auto second = platform::make_temp_directory("ostrevane-platform-");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  for (const fs::path& made : {*first, *second}) {
+    EXPECT_TRUE(platform::is_directory(made));
+    EXPECT_TRUE(fs::is_empty(made));
+    EXPECT_EQ(made, fs::temp_directory_path() / made.filename());
+    const std::string name = platform::utf8_from_path(made.filename());
+    EXPECT_EQ(name.size(), std::string_view("ostrevane-platform-").size() + 6);
+    EXPECT_TRUE(name.starts_with("ostrevane-platform-")) << name;
+    fs::remove(made);
+  }
+}
+
+}  // namespace
+}  // namespace ostrevane::platform
