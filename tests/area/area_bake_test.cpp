@@ -11,6 +11,7 @@
 #include "bake/ring_bake.h"
 #include "demo_world/demo_world.h"
 #include "digest/sha256.h"
+#include "scenery/maths.h"
 #include "test_support.h"
 
 namespace ostrevane::area {
@@ -48,15 +49,18 @@ class DemoWorld : public ::testing::Test {
     delete dir_;
   }
 
-  static bake::BakeInputs inputs() { return {world_->region, world_->portal, world_->cell}; }
+  static bake::BakeInputs inputs(const scenery::Maths& maths = scenery::system_maths()) {
+    return {world_->region, world_->portal, world_->cell, maths};
+  }
 
   // Bakes the ring into `out` (created here) and returns the result.
-  static AreaBakeResult bake_ring(const fs::path& out, AreaBakeOptions options) {
+  static AreaBakeResult bake_ring(const fs::path& out, AreaBakeOptions options,
+                                  const scenery::Maths& maths = scenery::system_maths()) {
     fs::create_directories(out);
     options.out_dir = out.string();
     CachePool caches;
     const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
-    auto result = bake_area(inputs(), ids, options, caches);
+    auto result = bake_area(inputs(maths), ids, options, caches);
     EXPECT_TRUE(result);
     return result ? std::move(*result) : AreaBakeResult{};
   }
@@ -93,6 +97,23 @@ TEST_F(DemoWorld, RingEqualsTheDeterminismRunForAnyJobsAndOrder) {
   EXPECT_EQ(one.placements, total);
   EXPECT_EQ(format_manifest(make_manifest(one.rows, "system")),
             format_manifest(make_manifest(three.rows, "system")));
+}
+
+// With the portable maths the ring's files are the same bytes on every platform: the digest of
+// its manifest (which holds the SHA-256 of every file as written) was obtained on Linux, and the
+// Windows build's suite checks it too.
+TEST_F(DemoWorld, RingWithThePortableMathsIsTheSameOnEveryPlatform) {
+  constexpr std::string_view kManifestDigest = OSTREVANE_PORTABLE_RING_MANIFEST_SHA256;
+  const scenery::Maths& portable = **scenery::maths_named("portable");
+  testing::TempDir out;
+  const AreaBakeResult result = bake_ring(out.path(), with_jobs(2), portable);
+  ASSERT_EQ(result.rows.size(), 169u);
+  for (const ManifestRow& row : result.rows) {
+    const std::string name = bake::landblock_file_name(row.id);
+    EXPECT_EQ(digest::to_hex(digest::sha256(slurp(out.path() / name))), row.text_digest) << name;
+  }
+  const std::string manifest = format_manifest(make_manifest(result.rows, "portable"));
+  EXPECT_EQ(digest::to_hex(digest::sha256(manifest)), kManifestDigest) << manifest;
 }
 
 TEST_F(DemoWorld, WarmCachesReadNothingAgain) {
