@@ -40,32 +40,10 @@ dat::DatFileEntry entry(std::uint32_t id, std::uint32_t offset, std::uint32_t si
   return e;
 }
 
-// A directory tree over `entries` (sorted by id): a node of more than 61 entries gets up to 62
-// children with the entries spread between them. Returns the root's offset.
-std::uint32_t append_directory(write::ArchiveImage& image,
-                               std::span<const dat::DatFileEntry> entries) {
-  write::DirectoryNode node;
-  if (entries.size() <= write::kNodeEntrySlots) {
-    node.entries.assign(entries.begin(), entries.end());
-  } else {
-    const std::size_t children = std::min<std::size_t>(62, (entries.size() + 62) / 62);
-    const std::size_t below = entries.size() - (children - 1);
-    std::size_t at = 0;
-    for (std::size_t c = 0; c < children; ++c) {
-      const std::size_t count = below / children + (c < below % children ? 1 : 0);
-      node.branches[c] = append_directory(image, entries.subspan(at, count));
-      at += count;
-      if (c + 1 < children) node.entries.push_back(entries[at++]);
-    }
-  }
-  node.entry_count = static_cast<std::uint32_t>(node.entries.size());
-  return image.append_node(node);
-}
-
 std::vector<std::uint8_t> finish(write::ArchiveImage& image, std::vector<dat::DatFileEntry> entries,
                                  std::size_t min_length) {
   std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.id < b.id; });
-  image.header().root_offset = append_directory(image, entries);
+  image.header().root_offset = image.append_directory(entries);
   std::vector<std::uint8_t> bytes = image.finish();
   if (bytes.size() < min_length) bytes.resize(min_length, 0);
   return bytes;

@@ -772,27 +772,6 @@ TEST_F(DatDatabaseTest, OpeningReadsEachDirectoryNodeOnce) {
   }
 }
 
-// A directory over `entries` (sorted by id) for archives of odd layouts: up to 62 children a
-// node, the entries spread between them.
-std::uint32_t append_directory(ArchiveImage& image, std::span<const DatFileEntry> entries) {
-  DirectoryNode node;
-  if (entries.size() <= write::kNodeEntrySlots) {
-    node.entries.assign(entries.begin(), entries.end());
-  } else {
-    const std::size_t children = std::min<std::size_t>(62, (entries.size() + 62) / 62);
-    const std::size_t below = entries.size() - (children - 1);
-    std::size_t at = 0;
-    for (std::size_t c = 0; c < children; ++c) {
-      const std::size_t count = below / children + (c < below % children ? 1 : 0);
-      node.branches[c] = append_directory(image, entries.subspan(at, count));
-      at += count;
-      if (c + 1 < children) node.entries.push_back(entries[at++]);
-    }
-  }
-  node.entry_count = static_cast<std::uint32_t>(node.entries.size());
-  return image.append_node(node);
-}
-
 TEST_F(DatDatabaseTest, EntriesOnOneSelfLoopingBlockCostOneReadEach) {
   // The ring's 338 cell entries all on one 5-byte block that points at itself, each asking for
   // 64 KiB, in an archive of 64 KiB. Block by block: two reads per byte, 44 million reads.
@@ -808,7 +787,7 @@ TEST_F(DatDatabaseTest, EntriesOnOneSelfLoopingBlockCostOneReadEach) {
       entries.push_back(make_entry((x << 24) | (y << 16) | 0xFFFF, loop, kLength));
     }
   }
-  image.header().root_offset = append_directory(image, entries);
+  image.header().root_offset = image.append_directory(entries);
   Bytes bytes = image.finish();
   ASSERT_LE(bytes.size(), kLength);
   bytes.resize(kLength);
@@ -842,7 +821,7 @@ TEST_F(DatDatabaseTest, IdsAcrossALoopOfScatteredBlocksCostAboutTheLoop) {
   for (std::uint32_t i = 0; i < 300; ++i) {
     entries.push_back(make_entry(0x0A000000 + i, order[(i * 613) % kBlocks], 8000 + i));
   }
-  image.header().root_offset = append_directory(image, entries);
+  image.header().root_offset = image.append_directory(entries);
   const Bytes bytes = image.finish();
 
   auto [archive, counter] = open_counted(bytes);
