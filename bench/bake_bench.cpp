@@ -17,6 +17,7 @@
 
 #include "scenery/bake_landblock.h"
 #include "scenery/maths.h"
+#include "sequence.h"
 
 namespace {
 
@@ -27,22 +28,8 @@ using ostrevane::math::Vector3;
 using ostrevane::scenery::bake_landblock_impl;
 using ostrevane::scenery::Footprint;
 using ostrevane::scenery::FootprintMesh;
+using ostrevane::bench::Sequence;
 using ostrevane::scenery::Placement;
-
-// A fixed pseudo-random sequence, so every run measures the same world.
-class Sequence {
- public:
-  std::uint32_t next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  float uniform(float low, float high) {
-    return low + (high - low) * static_cast<float>(next()) / static_cast<float>(1u << 24);
-  }
-
- private:
-  std::uint32_t state_ = 12345;
-};
 
 // How the models' vertices lie.
 enum class Meshes {

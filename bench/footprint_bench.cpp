@@ -12,28 +12,15 @@
 
 #include "scenery/footprint.h"
 #include "scenery/footprint_index.h"
+#include "sequence.h"
 
 namespace {
 
 using ostrevane::math::Vector3;
 using ostrevane::scenery::Footprint;
 using ostrevane::scenery::FootprintIndex;
+using ostrevane::bench::Sequence;
 using ostrevane::scenery::FootprintMesh;
-
-// A fixed pseudo-random sequence, so every run measures the same inputs.
-class Sequence {
- public:
-  std::uint32_t next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  float uniform(float low, float high) {
-    return low + (high - low) * static_cast<float>(next()) / static_cast<float>(1u << 24);
-  }
-
- private:
-  std::uint32_t state_ = 12345;
-};
 
 enum class Layout { kBox, kCircle };
 
