@@ -28,6 +28,14 @@ float atan2f_special(std::uint32_t ay, std::uint32_t ax, bool x_negative) {
   return x_negative ? round_to_float(kPi) : 0.0f;
 }
 
+// The angle of (|x|, |y|) from its reduction in double-double, correctly rounded to float.
+float angle_accurately(const detail::AtanReduction& r, bool x_negative) {
+  using namespace detail;
+  const DD angle = atan_reduced_dd(r);
+  if (!r.swapped) return round_to_float(x_negative ? dd_sub(kPi, angle) : angle);
+  return round_to_float(x_negative ? dd_add(kPiOver2, angle) : dd_sub(kPiOver2, angle));
+}
+
 }  // namespace
 
 float atan2f(float y, float x) noexcept {
@@ -59,16 +67,7 @@ float atan2f(float y, float x) noexcept {
     // subnormal floats' coarser midpoints.
     const bool certain = v >= 0x1p-100 ? round_to_float_if_far(v, &result)
                                        : round_to_float_if_certain(v, v * 0x1p-49, &result);
-    if (!certain) {
-      const DD angle_dd = atan_reduced_dd(r);
-      DD v_dd;
-      if (!r.swapped) {
-        v_dd = x_negative ? dd_sub(kPi, angle_dd) : angle_dd;
-      } else {
-        v_dd = x_negative ? dd_add(kPiOver2, angle_dd) : dd_sub(kPiOver2, angle_dd);
-      }
-      result = round_to_float(v_dd);
-    }
+    if (!certain) result = angle_accurately(r, x_negative);
   }
   return y_negative ? -result : result;
 }
@@ -77,15 +76,8 @@ float detail::atan2f_accurate(float y, float x) noexcept {
   const std::uint32_t ay = std::bit_cast<std::uint32_t>(y) & 0x7FFFFFFFu;
   const std::uint32_t ax = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
   const bool x_negative = std::bit_cast<std::uint32_t>(x) != ax;
-  const AtanReduction r = reduce_atan(std::bit_cast<float>(ay), std::bit_cast<float>(ax));
-  const DD angle_dd = atan_reduced_dd(r);
-  DD v_dd;
-  if (!r.swapped) {
-    v_dd = x_negative ? dd_sub(kPi, angle_dd) : angle_dd;
-  } else {
-    v_dd = x_negative ? dd_add(kPiOver2, angle_dd) : dd_sub(kPiOver2, angle_dd);
-  }
-  const float result = round_to_float(v_dd);
+  const float result = angle_accurately(
+      reduce_atan(std::bit_cast<float>(ay), std::bit_cast<float>(ax)), x_negative);
   return std::bit_cast<std::uint32_t>(y) != ay ? -result : result;
 }
 

@@ -15,10 +15,9 @@ namespace {
 
 using test::bits_of;
 using test::expected_bits;
+using test::from_bits;
 using test::MpfrReference;
 using test::Random;
-
-float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 // Every argument's result against MPFR's correctly rounded one, bit for bit.
 void expect_correctly_rounded(const std::vector<float>& arguments) {

@@ -9,6 +9,7 @@ namespace ostrevane::portable_maths::test {
 
 inline std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
 inline std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
+inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 inline constexpr std::uint32_t kCanonicalNanFloat = 0x7FC00000u;
 inline constexpr std::uint64_t kCanonicalNanDouble = 0x7FF8000000000000ull;

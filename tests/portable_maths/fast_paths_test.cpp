@@ -18,9 +18,8 @@ namespace ostrevane::portable_maths {
 namespace {
 
 using test::bits_of;
+using test::from_bits;
 using test::Random;
-
-float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 TEST(Atanf, OddAndFastPathAgreesWithAccuratePath) {
   Random random(13);
