@@ -15,6 +15,7 @@
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
+#include "ostrevane-scenery/map_command.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "tools/tool_error.h"
@@ -145,6 +146,31 @@ int run(int argc, char** argv) {
                          "against its row (default: only the files whose rows differ between A "
                          "and B are read, and those are checked)");
 
+  scenery_tool::MapOptions map;
+  std::optional<std::string> map_area;
+  map.jobs = default_jobs();
+  CLI::App* map_command = app.add_subcommand(
+      "map",
+      "Draw an area as a self-contained SVG: terrain heights, road cells, building footprints "
+      "and every placement (hover one in a browser to see its line), with a landblock grid, a "
+      "scale bar and a legend. Areas wider or taller than 32 landblocks are drawn as an "
+      "overview: placements per landblock instead of one glyph each");
+  add_archive_options(*map_command, map.archives);
+  map_command->add_option("--area", map_area,
+                          "Rectangle of landblocks FIRST:LAST, e.g. 0xA3AE:0xAFBA (default: the "
+                          "13x13 ring around 0xA9B4)");
+  map_command->add_option("--bake", map.bake_dir,
+                          "Draw the placements of this bake directory (bake --out, or a "
+                          "run1/run2) instead of baking the area");
+  map_command->add_option("--diff", map.diff_dir,
+                          "Compare with this bake directory: frame the landblocks that differ, "
+                          "outline the placements only this bake holds and draw those only the "
+                          "other holds hollow");
+  map_command->add_option("--out", map.out_file, "The SVG file to write")->required();
+  map_command->add_option("--jobs,-j", map.jobs, "Worker threads (default: hardware threads)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  add_maths_option(*map_command, map.maths);
+
   // CLI11 would only say that a subcommand is required.
   const auto known = [&app](const char* name) {
     return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
@@ -179,6 +205,16 @@ int run(int argc, char** argv) {
       bake.area.rectangle = *rectangle;
     }
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
+      return tools::report_failure(outcome.error());
+    }
+  }
+  if (map_command->parsed()) {
+    if (map_area) {
+      auto rectangle = ostrevane::area::parse_area(*map_area);
+      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      map.rectangle = *rectangle;
+    }
+    if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
       return tools::report_failure(outcome.error());
     }
   }

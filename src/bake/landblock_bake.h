@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bake/mesh_cache.h"
 #include "bake/scene_cache.h"
 #include "bake/skip_log.h"
 #include "dat/dat_database.h"
+#include "formats/cell_landblock.h"
 #include "formats/region.h"
 #include "scenery/bake_landblock.h"
+#include "scenery/footprint.h"
 #include "scenery/maths.h"
 
 namespace ostrevane::bake {
@@ -43,8 +46,24 @@ class BakeCaches {
 // no building footprints, and a building whose model yields no mesh has no footprint. What
 // could not be read is logged in the caches' skip log. The tools bake without the slope limits
 // and with the terrain triangles' heights; `use_slope_and_bilinear` selects the other mode.
+// The footprints of landblock `id`'s buildings, as the bake keeps scenery off them: none without
+// a landblock info record, and none for a building whose model yields no mesh. An info record
+// that does not read is logged in the caches' skip log.
+std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, BakeCaches& caches,
+                                                    std::uint16_t id);
+
 std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
                                                std::uint16_t id,
                                                bool use_slope_and_bilinear = false);
+
+// A landblock's bake with the ground it was made on: the terrain, when its record read, and the
+// buildings' footprints. The placements are those of bake_landblock.
+struct BakedLandblock {
+  std::optional<formats::CellLandblock> terrain;
+  std::vector<scenery::Footprint> buildings;
+  std::vector<scenery::Placement> placements;
+};
+BakedLandblock bake_landblock_with_ground(const BakeInputs& inputs, BakeCaches& caches,
+                                          std::uint16_t id, bool use_slope_and_bilinear = false);
 
 }  // namespace ostrevane::bake

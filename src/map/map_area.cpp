@@ -1,0 +1,278 @@
+#include "map/map_area.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unordered_map>
+
+#include "bake/landblock_file.h"
+#include "bake/landblock_lines.h"
+#include "bake/record_fetch.h"
+#include "dat/text_decode.h"
+#include "diff/bake_files.h"
+#include "diff/placement_fields.h"
+#include "formats/cell_landblock.h"
+
+namespace ostrevane::map {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A float member as written: a decimal number, NaN, inf or -inf.
+double member_number(std::string_view text) {
+  if (text == "NaN") return kNaN;
+  if (text == "inf") return std::numeric_limits<double>::infinity();
+  if (text == "-inf") return -std::numeric_limits<double>::infinity();
+  double value = kNaN;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::uint64_t road_cells(const formats::CellLandblock& terrain) {
+  std::uint64_t cells = 0;
+  for (std::size_t qx = 0; qx < 8; ++qx) {
+    for (std::size_t qy = 0; qy < 8; ++qy) {
+      if (formats::terrain_road_bits(terrain.terrain[qx * 9 + qy]) != 0) {
+        cells |= std::uint64_t{1} << (8 * qx + qy);
+      }
+    }
+  }
+  return cells;
+}
+
+// The landblock's file in `directory`: its bytes, or nothing when there is no such file.
+std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
+    const std::string& directory, std::uint16_t id) {
+  const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
+  auto read = diff::read_file_prefix(path, kMaxLandblockFileBytes);
+  if (!read) {
+    return std::unexpected(
+        tools::ToolError::from(read.error()).context("read " + dat::lossy_utf8(path)));
+  }
+  if (!*read) return std::optional<std::string>();
+  if (!(*read)->complete) {
+    return std::unexpected(tools::ToolError("larger than " +
+                                            std::to_string(kMaxLandblockFileBytes >> 20) +
+                                            " MiB: too large to draw")
+                               .context("read " + dat::lossy_utf8(path)));
+  }
+  return std::optional<std::string>(std::move((*read)->bytes));
+}
+
+// For each line of `lines`, whether `others` lacks it, repeats counted: of a line held twice by
+// `lines` and once by `others`, the second is lacking.
+std::vector<bool> lacking(const std::vector<std::string_view>& lines,
+                          const std::vector<std::string_view>& others) {
+  std::unordered_map<std::string_view, std::size_t> held;
+  for (std::string_view line : others) ++held[line];
+  std::vector<bool> result(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto it = held.find(lines[i]);
+    if (it != held.end() && it->second > 0) {
+      --it->second;
+    } else {
+      result[i] = true;
+    }
+  }
+  return result;
+}
+
+class Gatherer {
+ public:
+  Gatherer(const bake::BakeInputs& inputs, const MapOptions& options, bool overview)
+      : inputs_(inputs), options_(options), overview_(overview) {}
+
+  std::expected<void, tools::ToolError> gather(bake::BakeCaches& caches, MapLandblock& landblock) {
+    const std::uint16_t id = landblock.id;
+    std::optional<formats::CellLandblock> terrain;
+    std::optional<std::string> here;
+    if (!options_.bake_dir) {
+      bake::BakedLandblock baked = bake::bake_landblock_with_ground(inputs_, caches, id);
+      terrain = std::move(baked.terrain);
+      landblock.buildings = std::move(baked.buildings);
+      here = bake::landblock_lines(id, baked.placements).text;
+    } else {
+      auto record = bake::fetch_record<formats::CellLandblock>(inputs_.cell,
+                                                               std::uint32_t{id} << 16 | 0xFFFF);
+      if (record) {
+        terrain = std::move(*record);
+        landblock.buildings = bake::building_footprints(inputs_, caches, id);
+      }
+      auto read = read_landblock_file(*options_.bake_dir, id);
+      if (!read) return std::unexpected(std::move(read).error());
+      here = std::move(*read);
+    }
+    if (terrain) {
+      landblock.heights = scenery::vertex_heights(inputs_.region, *terrain);
+      landblock.road_cells = road_cells(*terrain);
+    }
+
+    std::optional<std::string> there;
+    if (options_.diff_dir) {
+      auto read = read_landblock_file(*options_.diff_dir, id);
+      if (!read) return std::unexpected(std::move(read).error());
+      there = std::move(*read);
+    }
+
+    landblock.baked = here.has_value();
+    const std::vector<std::string_view> here_lines =
+        here ? bake::split_lines(*here) : std::vector<std::string_view>();
+    std::vector<bool> differs(here_lines.size());
+    if (options_.diff_dir) {
+      if (here && there) {
+        if (*here != *there) {
+          landblock.drift = LandblockDrift::kDrifted;
+          const std::vector<std::string_view> there_lines = bake::split_lines(*there);
+          differs = lacking(here_lines, there_lines);
+          const std::vector<bool> there_differs = lacking(there_lines, here_lines);
+          if (!overview_) {
+            for (std::size_t i = 0; i < there_lines.size(); ++i) {
+              if (!there_differs[i]) continue;
+              if (auto placement = read_map_placement(there_lines[i])) {
+                placement->differs = true;
+                landblock.other_placements.push_back(std::move(*placement));
+              }
+            }
+          }
+        }
+      } else if (here) {
+        landblock.drift = LandblockDrift::kMissingThere;
+      } else if (there) {
+        landblock.drift = LandblockDrift::kMissingHere;
+      }
+    }
+
+    for (std::size_t i = 0; i < here_lines.size(); ++i) {
+      auto placement = read_map_placement(here_lines[i]);
+      if (!placement) {
+        ++landblock.malformed_lines;
+        continue;
+      }
+      ++landblock.placement_count;
+      if (overview_) continue;
+      placement->differs = differs[i];
+      landblock.placements.push_back(std::move(*placement));
+    }
+    return {};
+  }
+
+ private:
+  const bake::BakeInputs& inputs_;
+  const MapOptions& options_;
+  bool overview_;
+};
+
+// Runs `gather` over every landblock on `jobs` threads, each with its own caches. The error
+// reported is that of the first landblock that failed, whatever the scheduling.
+std::expected<void, tools::ToolError> gather_all(Gatherer& gatherer,
+                                                 std::vector<MapLandblock>& landblocks,
+                                                 std::size_t jobs) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> out_of_memory{false};
+  std::mutex mutex;
+  std::size_t failed_slot = landblocks.size();
+  std::optional<tools::ToolError> error;
+  const auto work = [&] {
+    try {
+      bake::BakeCaches caches;
+      for (;;) {
+        const std::size_t slot = next.fetch_add(1);
+        if (slot >= landblocks.size() || out_of_memory.load()) break;
+        if (auto done = gatherer.gather(caches, landblocks[slot]); !done) {
+          std::lock_guard lock(mutex);
+          if (slot < failed_slot) {
+            failed_slot = slot;
+            error = std::move(done).error();
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory.store(true);
+    }
+  };
+  jobs = std::max<std::size_t>(1, std::min(jobs, landblocks.size()));
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(jobs - 1);
+    for (std::size_t w = 1; w < jobs; ++w) workers.emplace_back(work);
+    work();
+  }
+  if (out_of_memory.load()) return std::unexpected(tools::out_of_memory_error());
+  if (error) return std::unexpected(std::move(*error));
+  return {};
+}
+
+}  // namespace
+
+std::uint64_t MapArea::placements() const {
+  std::uint64_t total = 0;
+  for (const MapLandblock& landblock : landblocks) total += landblock.placement_count;
+  return total;
+}
+
+std::size_t MapArea::drifted() const {
+  std::size_t total = 0;
+  for (const MapLandblock& landblock : landblocks) {
+    total += landblock.drift != LandblockDrift::kNone ? 1 : 0;
+  }
+  return total;
+}
+
+std::size_t MapArea::malformed_lines() const {
+  std::size_t total = 0;
+  for (const MapLandblock& landblock : landblocks) total += landblock.malformed_lines;
+  return total;
+}
+
+bool is_overview(const area::Rectangle& rectangle) {
+  const std::size_t width = (rectangle.last >> 8) - (rectangle.first >> 8) + 1;
+  const std::size_t height = (rectangle.last & 0xFF) - (rectangle.first & 0xFF) + 1;
+  return width > kMaxDetailedSide || height > kMaxDetailedSide;
+}
+
+std::optional<MapPlacement> read_map_placement(std::string_view line) {
+  auto fields = diff::parse_placement_line(line);
+  if (!fields) return std::nullopt;
+  const auto& values = fields->values;
+  MapPlacement placement;
+  placement.line = std::string(line);
+  const std::string_view id = values[0].substr(2);  // 0x and eight digits
+  std::from_chars(id.data(), id.data() + id.size(), placement.obj_id, 16);
+  placement.x = member_number(values[1]);
+  placement.y = member_number(values[2]);
+  const double qw = member_number(values[4]);
+  const double qz = member_number(values[7]);
+  placement.heading = 2.0 * std::atan2(qz, qw);
+  placement.scale = member_number(values[8]);
+  return placement;
+}
+
+std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
+                                                    const MapOptions& options) {
+  for (const auto& directory : {options.bake_dir, options.diff_dir}) {
+    if (!directory) continue;
+    if (auto listed = diff::check_directory(*directory); !listed) {
+      return std::unexpected(tools::ToolError::from(listed.error())
+                                 .context("read bake directory " + dat::lossy_utf8(*directory)));
+    }
+  }
+  MapArea map;
+  map.rectangle = options.rectangle;
+  map.overview = is_overview(options.rectangle);
+  map.compared = options.diff_dir.has_value();
+  for (std::uint16_t id : area::landblock_ids(options.rectangle)) {
+    map.landblocks.emplace_back().id = id;
+  }
+  Gatherer gatherer(inputs, options, map.overview);
+  if (auto gathered = gather_all(gatherer, map.landblocks, options.jobs); !gathered) {
+    return std::unexpected(std::move(gathered).error());
+  }
+  return map;
+}
+
+}  // namespace ostrevane::map

@@ -1,0 +1,94 @@
+// What a map of an area shows, gathered as data before anything is drawn: each landblock's
+// terrain heights, road cells and building footprints from the archives, its placements (baked
+// here or read from a bake directory) and, when compared with another bake, where the two
+// disagree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "area/area.h"
+#include "bake/landblock_bake.h"
+#include "scenery/footprint.h"
+#include "scenery/height.h"
+#include "tools/tool_error.h"
+
+namespace ostrevane::map {
+
+// Areas wider or taller than this many landblocks are drawn as an overview: placement density
+// per landblock instead of one glyph per placement.
+inline constexpr std::size_t kMaxDetailedSide = 32;
+
+// A landblock file larger than this is refused rather than drawn.
+inline constexpr std::size_t kMaxLandblockFileBytes = std::size_t{64} << 20;
+
+struct MapPlacement {
+  std::string line;  // as the bake wrote it, without its line feed
+  std::uint32_t obj_id = 0;
+  double x = 0.0;  // landblock-local; NaN when the line holds no number there
+  double y = 0.0;
+  double heading = 0.0;  // radians, counter-clockwise from +x: 2·atan2(qz, qw)
+  double scale = 1.0;
+  bool differs = false;  // compared: the other bake lacks this line
+};
+
+enum class LandblockDrift {
+  kNone,          // not compared, or both bakes hold the same lines
+  kDrifted,       // both bakes hold the landblock, with different lines
+  kMissingHere,   // only the other bake holds the landblock
+  kMissingThere,  // only this bake holds the landblock
+};
+
+struct MapLandblock {
+  std::uint16_t id = 0;
+  std::optional<scenery::VertexHeights> heights;  // none without a readable terrain record
+  // Bit 8·qx + qy: the cell whose corner vertex (qx, qy) is road, where the bake drops scenery.
+  std::uint64_t road_cells = 0;
+  std::vector<scenery::Footprint> buildings;
+  bool baked = false;  // a bake holds the landblock: baked here, or its file read
+  std::uint64_t placement_count = 0;
+  std::size_t malformed_lines = 0;  // lines of its file that are not placement lines
+  // Detailed maps only: the placements, and those of the other bake that this one lacks.
+  std::vector<MapPlacement> placements;
+  std::vector<MapPlacement> other_placements;
+  LandblockDrift drift = LandblockDrift::kNone;
+};
+
+struct MapOptions {
+  area::Rectangle rectangle;
+  // Draw this bake directory's placements instead of baking the area.
+  std::optional<std::string> bake_dir;
+  // Compare with this bake directory.
+  std::optional<std::string> diff_dir;
+  std::size_t jobs = 1;
+};
+
+struct MapArea {
+  area::Rectangle rectangle;
+  bool overview = false;
+  bool compared = false;
+  std::vector<MapLandblock> landblocks;  // area::landblock_ids order: x major, y minor
+
+  std::uint64_t placements() const;
+  std::size_t drifted() const;  // landblocks with any drift state
+  std::size_t malformed_lines() const;
+};
+
+// Whether a rectangle is drawn as an overview.
+bool is_overview(const area::Rectangle& rectangle);
+
+// Gathers the map of `options.rectangle` with `options.jobs` workers. Fails, naming the path,
+// when a bake directory cannot be listed or one of its landblock files cannot be read or is
+// larger than kMaxLandblockFileBytes; a missing landblock file is a finding, and a line that is
+// not a placement line is counted and left out.
+std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
+                                                    const MapOptions& options);
+
+// A placement line read for drawing; nothing when the line is not a placement line.
+std::optional<MapPlacement> read_map_placement(std::string_view line);
+
+}  // namespace ostrevane::map
