@@ -121,6 +121,10 @@ TEST_F(SceneryTool, UsageErrorsNameTheArgument) {
       {{"bake", "--out", out, "--jobs", "many"}, "--jobs"},
       {{"bake"}, "--out"},
       {{"bake", "--out", out, "--frobnicate"}, "--frobnicate"},
+      {{"map", "--out", out + "/m.svg", "--area", "nonsense"}, "--area"},
+      {{"map", "--out", out + "/m.svg", "--jobs", "0"}, "--jobs"},
+      {{"map", "--out", out + "/m.svg", "--maths", "exact"}, "--maths"},
+      {{"map"}, "--out"},
       {{"frobnicate"}, "frobnicate"},
       {{}, "subcommand"},
   };
@@ -134,6 +138,73 @@ TEST_F(SceneryTool, UsageErrorsNameTheArgument) {
   for (const char* option : {"--portal", "--cell", "--area", "--all", "--jobs", "--out"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+}
+
+// Occurrences of `needle` in `text`.
+std::size_t occurrences(std::string_view text, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(SceneryTool, MapsTheRingAndMarksWhereAnotherBakeDiffers) {
+  const std::vector<std::string> archives = {"--portal", portal(), "--cell", cell()};
+  const auto with_archives = [&](std::vector<std::string> args) {
+    args.insert(args.begin() + 1, archives.begin(), archives.end());
+    return args;
+  };
+  const fs::path svg = out_.path() / "maps" / "ring.svg";
+  ProcessResult result = run(with_archives({"map", "--out", svg.string()}));
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(
+      result.err.starts_with("ostrevane-scenery: drew 169 landblocks, 7569 placements; "
+                             "wrote " +
+                             svg.string() + " in "))
+      << result.err;
+  const std::string ring = slurp(svg);
+  EXPECT_TRUE(ring.ends_with("</svg>\n"));
+  EXPECT_EQ(occurrences(ring, "<path class=\"placement "), 7569u);
+
+  // A bake with one line changed, drawn against the original.
+  const fs::path a = out_.path() / "a";
+  const fs::path b = out_.path() / "b";
+  for (const fs::path& dir : {a, b}) {
+    ASSERT_EQ(
+        run(with_archives({"bake", "--out", dir.string(), "--area", "0xA9B4:0xAAB5"})).exit_status,
+        0);
+  }
+  std::string text = slurp(b / "0xAAB5.scenery.jsonl");
+  text.replace(text.find("\"scale\":"), 9, "\"scale\":9");
+  std::ofstream(b / "0xAAB5.scenery.jsonl", std::ios::binary) << text;
+  result = run(with_archives({"map", "--bake", a.string(), "--diff", b.string(), "--out",
+                              svg.string(), "--area", "0xA9B4:0xAAB5"}));
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.err.find("; 1 landblocks differ from " + b.string() + "; "), std::string::npos)
+      << result.err;
+  const std::string drift = slurp(svg);
+  EXPECT_EQ(occurrences(drift, "<title>0xAAB5: the bakes differ</title>"), 1u);
+  // The changed line's placement on this side (besides the legend's sample).
+  EXPECT_EQ(occurrences(drift, "<path class=\"placement gfx changed\"") +
+                occurrences(drift, "<path class=\"placement setup changed\""),
+            1u);
+}
+
+TEST_F(SceneryTool, MapFailuresNameTheirPath) {
+  const std::string missing = (out_.path() / "missing").string();
+  ProcessResult result = run({"map", "--portal", portal(), "--cell", cell(), "--bake", missing,
+                              "--out", (out_.path() / "m.svg").string()});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.err.starts_with("Error: read bake directory " + missing + "\n")) << result.err;
+
+  const fs::path file = out_.path() / "file";
+  std::ofstream(file) << "x";
+  result = run({"map", "--portal", portal(), "--cell", cell(), "--out", (file / "m.svg").string()});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.err.starts_with("Error: create directory " + file.string() + "\n"))
+      << result.err;
 }
 
 }  // namespace
