@@ -1,5 +1,6 @@
 #include "map/map_area.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -45,21 +46,27 @@ std::uint64_t road_cells(const formats::CellLandblock& terrain) {
   return cells;
 }
 
+// "16 MiB", or "1000 bytes" for a size that is not a whole number of MiB.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return bytes % kMiB == 0 && bytes > 0 ? std::to_string(bytes / kMiB) + " MiB"
+                                        : std::to_string(bytes) + " bytes";
+}
+
 // The landblock's file in `directory`: its bytes, or nothing when there is no such file.
 std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
-    const std::string& directory, std::uint16_t id) {
+    const std::string& directory, std::uint16_t id, std::size_t limit) {
   const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
-  auto read = diff::read_file_prefix(path, kMaxLandblockFileBytes);
+  auto read = diff::read_file_prefix(path, limit);
   if (!read) {
     return std::unexpected(
         tools::ToolError::from(read.error()).context("read " + dat::lossy_utf8(path)));
   }
   if (!*read) return std::optional<std::string>();
   if (!(*read)->complete) {
-    return std::unexpected(tools::ToolError("larger than " +
-                                            std::to_string(kMaxLandblockFileBytes >> 20) +
-                                            " MiB: too large to draw")
-                               .context("read " + dat::lossy_utf8(path)));
+    return std::unexpected(
+        tools::ToolError("larger than " + size_text(limit) + ": too large to draw")
+            .context("read " + dat::lossy_utf8(path)));
   }
   return std::optional<std::string>(std::move((*read)->bytes));
 }
@@ -103,7 +110,7 @@ class Gatherer {
         terrain = std::move(*record);
         landblock.buildings = bake::building_footprints(inputs_, caches, id);
       }
-      auto read = read_landblock_file(*options_.bake_dir, id);
+      auto read = read_landblock_file(*options_.bake_dir, id, options_.max_file_bytes);
       if (!read) return std::unexpected(std::move(read).error());
       here = std::move(*read);
     }
@@ -114,7 +121,7 @@ class Gatherer {
 
     std::optional<std::string> there;
     if (options_.diff_dir) {
-      auto read = read_landblock_file(*options_.diff_dir, id);
+      auto read = read_landblock_file(*options_.diff_dir, id, options_.max_file_bytes);
       if (!read) return std::unexpected(std::move(read).error());
       there = std::move(*read);
     }
@@ -147,6 +154,18 @@ class Gatherer {
       }
     }
 
+    if (!overview_) {
+      std::size_t bytes = here ? here->size() : 0;
+      for (const MapPlacement& placement : landblock.other_placements) {
+        bytes += placement.line.size();
+      }
+      if (drawn_line_bytes_.fetch_add(bytes) + bytes > options_.max_drawn_line_bytes) {
+        return std::unexpected(
+            tools::ToolError("the area's placement lines come to more than " +
+                             size_text(options_.max_drawn_line_bytes) +
+                             ": too many to draw in detail; draw a smaller area"));
+      }
+    }
     for (std::size_t i = 0; i < here_lines.size(); ++i) {
       auto placement = read_map_placement(here_lines[i]);
       if (!placement) {
@@ -165,28 +184,32 @@ class Gatherer {
   const bake::BakeInputs& inputs_;
   const MapOptions& options_;
   bool overview_;
+  std::atomic<std::size_t> drawn_line_bytes_{0};
 };
 
-// Runs `gather` over every landblock on `jobs` threads, each with its own caches. The error
-// reported is that of the first landblock that failed, whatever the scheduling.
+// Runs `gather` over every landblock on `jobs` threads, each with its own caches. Once a
+// landblock fails no later one is taken, but the earlier ones still are: the error reported is
+// that of the first landblock in id order that fails, whatever the scheduling.
 std::expected<void, tools::ToolError> gather_all(Gatherer& gatherer,
                                                  std::vector<MapLandblock>& landblocks,
                                                  std::size_t jobs) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> out_of_memory{false};
   std::mutex mutex;
-  std::size_t failed_slot = landblocks.size();
+  std::size_t failed_slot = landblocks.size();  // guarded by mutex
+  std::atomic<std::size_t> stop_at{landblocks.size()};
   std::optional<tools::ToolError> error;
   const auto work = [&] {
     try {
       bake::BakeCaches caches;
       for (;;) {
         const std::size_t slot = next.fetch_add(1);
-        if (slot >= landblocks.size() || out_of_memory.load()) break;
+        if (slot >= stop_at.load() || out_of_memory.load()) break;
         if (auto done = gatherer.gather(caches, landblocks[slot]); !done) {
           std::lock_guard lock(mutex);
           if (slot < failed_slot) {
             failed_slot = slot;
+            stop_at.store(slot);
             error = std::move(done).error();
           }
         }
@@ -195,7 +218,7 @@ std::expected<void, tools::ToolError> gather_all(Gatherer& gatherer,
       out_of_memory.store(true);
     }
   };
-  jobs = std::max<std::size_t>(1, std::min(jobs, landblocks.size()));
+  jobs = std::clamp<std::size_t>(std::min({jobs, kMaxMapJobs, landblocks.size()}), 1, kMaxMapJobs);
   {
     std::vector<std::jthread> workers;
     workers.reserve(jobs - 1);

@@ -23,8 +23,14 @@ namespace ostrevane::map {
 // per landblock instead of one glyph per placement.
 inline constexpr std::size_t kMaxDetailedSide = 32;
 
-// A landblock file larger than this is refused rather than drawn.
-inline constexpr std::size_t kMaxLandblockFileBytes = std::size_t{64} << 20;
+// What a map holds at most, so that a bake directory of any size cannot exhaust memory: a
+// landblock file larger than this is refused rather than drawn...
+inline constexpr std::size_t kMaxLandblockFileBytes = std::size_t{16} << 20;
+// ...and so are the lines of a detailed map when they come to more than this (a 13 × 13 ring of
+// the demo world holds 1.7 MB).
+inline constexpr std::size_t kMaxDrawnLineBytes = std::size_t{128} << 20;
+// Workers reading and baking landblocks, at most: each holds up to two landblock files.
+inline constexpr std::size_t kMaxMapJobs = 16;
 
 struct MapPlacement {
   std::string line;  // as the bake wrote it, without its line feed
@@ -64,7 +70,9 @@ struct MapOptions {
   std::optional<std::string> bake_dir;
   // Compare with this bake directory.
   std::optional<std::string> diff_dir;
-  std::size_t jobs = 1;
+  std::size_t jobs = 1;  // at most kMaxMapJobs are used
+  std::size_t max_file_bytes = kMaxLandblockFileBytes;
+  std::size_t max_drawn_line_bytes = kMaxDrawnLineBytes;
 };
 
 struct MapArea {
@@ -83,8 +91,9 @@ bool is_overview(const area::Rectangle& rectangle);
 
 // Gathers the map of `options.rectangle` with `options.jobs` workers. Fails, naming the path,
 // when a bake directory cannot be listed or one of its landblock files cannot be read or is
-// larger than kMaxLandblockFileBytes; a missing landblock file is a finding, and a line that is
-// not a placement line is counted and left out.
+// larger than `options.max_file_bytes`, and fails when a detailed map's lines come to more than
+// `options.max_drawn_line_bytes`; a missing landblock file is a finding, and a line that is not a
+// placement line is counted and left out.
 std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
                                                     const MapOptions& options);
 

@@ -188,6 +188,36 @@ TEST_F(MapAreaTest, FailsNamingALandblockFileItCannotRead) {
             "read " + (dir_ / "b" / bake::landblock_file_name(kEast)).string());
 }
 
+TEST_F(MapAreaTest, RefusesMoreThanItCanHold) {
+  const std::string west = baked_text(*world_, kWest);
+  const std::string east = baked_text(*world_, kEast);
+  write("a", kWest, west);
+  write("a", kEast, east);
+  MapOptions options;
+  options.rectangle = kArea;
+  options.bake_dir = (dir_ / "a").string();
+
+  // A landblock file above the limit: refused, naming it. Both may be above it: the first in id
+  // order is named, whatever the workers' scheduling.
+  options.jobs = 2;
+  options.max_file_bytes = west.size() - 1;
+  auto map = gather_map(world_->inputs(), options);
+  ASSERT_FALSE(map);
+  EXPECT_EQ(map.error().chain(),
+            (std::vector<std::string>{
+                "read " + (dir_ / "a" / bake::landblock_file_name(kWest)).string(),
+                "larger than " + std::to_string(west.size() - 1) + " bytes: too large to draw"}));
+  options.max_file_bytes = std::max(west.size(), east.size());
+  EXPECT_TRUE(gather_map(world_->inputs(), options)) << "files of at most the limit";
+
+  // Each file fits, but not both.
+  options.max_drawn_line_bytes = west.size() + east.size() - 1;
+  map = gather_map(world_->inputs(), options);
+  ASSERT_FALSE(map);
+  EXPECT_TRUE(
+      map.error().chain().front().starts_with("the area's placement lines come to more than"));
+}
+
 TEST(MapArea, AreasWiderOrTallerThan32LandblocksAreOverviews) {
   const struct {
     area::Rectangle rectangle;
