@@ -167,7 +167,8 @@ int run(int argc, char** argv) {
                           "outline the placements only this bake holds and draw those only the "
                           "other holds hollow");
   map_command->add_option("--out", map.out_file, "The SVG file to write")->required();
-  map_command->add_option("--jobs,-j", map.jobs, "Worker threads (default: hardware threads)")
+  map_command
+      ->add_option("--jobs,-j", map.jobs, "Worker threads (default: hardware threads, at most 16)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   add_maths_option(*map_command, map.maths);
 
