@@ -472,22 +472,18 @@ class Drawing {
     }
     if (map_.compared) {
       const double side = 20 * k_;
-      legend_row(y, "landblock that differs", [&](double x, double top) {
-        svg_.element("rect", {{"class", "drift"},
-                              {"x", x + 2 * k_},
-                              {"y", top + 2 * k_},
-                              {"width", side - 4 * k_},
-                              {"height", side - 4 * k_},
-                              {"stroke-width", 4 * k_}});
-      });
-      legend_row(y, "landblock only one bake holds", [&](double x, double top) {
-        svg_.element("rect", {{"class", "drift missing"},
-                              {"x", x + 2 * k_},
-                              {"y", top + 2 * k_},
-                              {"width", side - 4 * k_},
-                              {"height", side - 4 * k_},
-                              {"stroke-width", 4 * k_}});
-      });
+      const auto frame = [&](const char* css) {
+        return [&, css](double x, double top) {
+          svg_.element("rect", {{"class", css},
+                                {"x", x + 2 * k_},
+                                {"y", top + 2 * k_},
+                                {"width", side - 4 * k_},
+                                {"height", side - 4 * k_},
+                                {"stroke-width", 4 * k_}});
+        };
+      };
+      legend_row(y, "landblock that differs", frame("drift"));
+      legend_row(y, "landblock only one bake holds", frame("drift missing"));
     }
     svg_.close("g");
   }

@@ -1,7 +1,6 @@
 #include "map/map_area.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "bake/landblock_file.h"
 #include "bake/landblock_lines.h"
 #include "map/map_world.h"
+#include "test_support.h"
 
 namespace ostrevane::map {
 namespace {
@@ -26,14 +26,9 @@ std::string baked_text(const MapWorld& world, std::uint16_t id) {
 class MapAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ostrevane-map-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void write(const std::string& side, std::uint16_t id, const std::string& text) {
     std::ofstream((dir_ / side / bake::landblock_file_name(id)).string(), std::ios::binary) << text;
@@ -48,7 +43,8 @@ class MapAreaTest : public ::testing::Test {
   }
 
   std::unique_ptr<MapWorld> world_ = make_map_world();
-  fs::path dir_;
+  ostrevane::test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(MapAreaTest, BakesTheAreaWithItsTerrainRoadsAndBuildings) {

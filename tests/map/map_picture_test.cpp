@@ -5,7 +5,6 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "map/map_world.h"
+#include "test_support.h"
 
 namespace ostrevane::map {
 namespace {
@@ -117,15 +117,6 @@ constexpr Rgb kLowestGround{46, 125, 50};
 
 class MapPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ostrevane-map-picture-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string draw(const MapOptions& options) {
     auto map = gather_map(world_->inputs(), options);
     EXPECT_TRUE(map) << map.error().report();
@@ -147,7 +138,8 @@ class MapPictureTest : public ::testing::Test {
   }
 
   std::unique_ptr<MapWorld> world_ = make_map_world();
-  fs::path dir_;
+  ostrevane::test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(MapPictureTest, IsSelfContainedXmlWithOnePlacementElementPerPlacement) {
