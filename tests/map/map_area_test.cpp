@@ -43,7 +43,7 @@ class MapAreaTest : public ::testing::Test {
   }
 
   std::unique_ptr<MapWorld> world_ = make_map_world();
-  ostrevane::test::TempDir temp_;
+  ostrevane::testing::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
 

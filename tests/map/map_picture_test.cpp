@@ -138,7 +138,7 @@ class MapPictureTest : public ::testing::Test {
   }
 
   std::unique_ptr<MapWorld> world_ = make_map_world();
-  ostrevane::test::TempDir temp_;
+  ostrevane::testing::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
 
