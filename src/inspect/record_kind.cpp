@@ -28,6 +28,18 @@ std::string_view record_kind_name(RecordKind kind) noexcept {
   return "";
 }
 
+std::string_view record_kind_ids(RecordKind kind) noexcept {
+  switch (kind) {
+    case RecordKind::kRegion: return "0x13000000";
+    case RecordKind::kScene: return "0x12xxxxxx";
+    case RecordKind::kSetupModel: return "0x02xxxxxx";
+    case RecordKind::kGfxObj: return "0x01xxxxxx";
+    case RecordKind::kCellLandblock: return "0xXXYYFFFF";
+    case RecordKind::kLandblockInfo: return "0xXXYYFFFE";
+  }
+  return "";
+}
+
 std::optional<RecordKind> record_kind_from_name(std::string_view name) noexcept {
   for (const RecordKind kind : kKinds) {
     if (record_kind_name(kind) == name) return kind;

@@ -23,6 +23,9 @@ std::span<const RecordKind> all_record_kinds() noexcept;
 // The kind's name as --as takes it.
 std::string_view record_kind_name(RecordKind kind) noexcept;
 
+// The ids that imply the kind, as a pattern: "0x12xxxxxx", "0xXXYYFFFF".
+std::string_view record_kind_ids(RecordKind kind) noexcept;
+
 // The kind of that name; nothing for any other text.
 std::optional<RecordKind> record_kind_from_name(std::string_view name) noexcept;
 
