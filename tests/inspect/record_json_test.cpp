@@ -74,6 +74,31 @@ TEST(RecordJson, FloatsAreShortestAndNonNumbersAreStrings) {
       << *text;
 }
 
+// Damaged records that still parse hold NaNs, odd strings and odd tags: each is written as valid
+// JSON all the same.
+TEST(RecordJson, DamagedRecordsThatParseAreValidJson) {
+  std::uint64_t state = 0x5EED;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state >> 33);
+  };
+  for (const test::SampleRecord& record : test::sample_records()) {
+    SCOPED_TRACE(record.kind);
+    int parsed = 0;
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::uint8_t> bytes = record.bytes;
+      for (int flips = 0; flips < 4; ++flips) {
+        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+      }
+      const auto text = record_json(kind_named(record.kind), bytes, JsonLayout::kCompact);
+      if (!text) continue;
+      ++parsed;
+      ASSERT_TRUE(nlohmann::json::accept(*text)) << *text;
+    }
+    EXPECT_GT(parsed, 0);
+  }
+}
+
 // A drawing tree as deep as the reader allows: a chain of internal nodes with a positive child
 // each, down to one leaf.
 TEST(RecordJson, DeepestTreeIsWrittenWhole) {
