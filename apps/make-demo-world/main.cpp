@@ -4,62 +4,70 @@
 //
 // DIRECTORY defaults to the project data directory, the first place scenery-bake-determinism
 // looks for its archives. --full writes every landblock of the 256 × 256 world (for benchmarks)
-// instead of the 13 × 13 ring.
+// instead of the 13 × 13 ring. Exit status 0 on success, 1 with an "Error: " report on failure,
+// 2 with a message naming the argument on a usage error.
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "demo_world/demo_world.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "tools/tool_error.h"
+#include "tools/unsigned_text.h"
 #include "write/archive_writer.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: make-demo-world [--full] [--seed N] [DIRECTORY]\n"
-    "Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY\n"
-    "(default: " OSTREVANE_DATA_DIR
-    ").\n"
-    "  --full    every landblock of the 256 x 256 world, not only the 13 x 13 ring\n"
-    "  --seed N  another world (N decimal or 0x-hexadecimal)\n";
+namespace platform = ostrevane::platform;
 
-int usage_error() {
-  std::fputs(kUsage.data(), stderr);
-  return 2;
+constexpr int kUsageError = 2;
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "make-demo-world: %s\nRun with --help for more information.\n",
+               message.c_str());
+  return kUsageError;
 }
 
 int run(int argc, char** argv) {
   ostrevane::demo::DemoWorldOptions options;
-  namespace platform = ostrevane::platform;
-  std::filesystem::path directory = platform::path_from_utf8(OSTREVANE_DATA_DIR);
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage.data(), stdout);
-      return 0;
-    } else if (arg == "--full") {
-      options.full_world = true;
-    } else if (arg == "--seed" && i + 1 < argc) {
-      char* end = nullptr;
-      options.seed = std::strtoull(argv[++i], &end, 0);
-      if (end == argv[i] || *end != '\0') return usage_error();
-    } else if (!arg.starts_with("-")) {
-      directory = platform::path_from_utf8(arg);
-    } else {
-      return usage_error();
+  CLI::App app{"Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY."};
+  app.name("make-demo-world");
+  app.add_flag("--full", options.full_world,
+               "Every landblock of the 256 x 256 world, not only the 13 x 13 ring");
+  std::optional<std::string> seed_text;
+  app.add_option("--seed", seed_text,
+                 "Another world: N in decimal digits or 0x and hexadecimal digits, at most "
+                 "2^64 - 1");
+  std::string directory = OSTREVANE_DATA_DIR;
+  app.add_option("DIRECTORY", directory,
+                 "Where to write the archives (default: " OSTREVANE_DATA_DIR ")");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+  if (seed_text) {
+    const auto seed = ostrevane::tools::parse_unsigned_64(*seed_text);
+    if (!seed) {
+      return usage_error("--seed: '" + *seed_text +
+                         "' is not a number in decimal digits or 0x and hexadecimal digits from "
+                         "0 to 2^64 - 1");
     }
+    options.seed = *seed;
   }
 
   const ostrevane::demo::DemoWorld world = ostrevane::demo::make_demo_world(options);
+  const std::filesystem::path directory_path = platform::path_from_utf8(directory);
   std::error_code error;
-  std::filesystem::create_directories(directory, error);
+  std::filesystem::create_directories(directory_path, error);
   if (error) {
-    std::fprintf(stderr, "Error: create %s: %s\n", platform::utf8_from_path(directory).c_str(),
+    std::fprintf(stderr, "Error: create %s: %s\n", platform::utf8_from_path(directory_path).c_str(),
                  error.message().c_str());
     return 1;
   }
@@ -70,7 +78,7 @@ int run(int argc, char** argv) {
   } archives[] = {{"client_portal.dat", world.portal, world.portal_entries},
                   {"client_cell_1.dat", world.cell, world.cell_entries}};
   for (const auto& archive : archives) {
-    const std::filesystem::path path = directory / archive.name;
+    const std::filesystem::path path = directory_path / archive.name;
     const std::string shown = platform::utf8_from_path(path);
     if (auto saved = ostrevane::write::save_file(path, archive.bytes); !saved) {
       std::fprintf(stderr, "Error: write %s: %s\n", shown.c_str(), saved.error().text().c_str());
@@ -85,9 +93,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrevane::platform::use_binary_standard_streams();
+  platform::use_binary_standard_streams();
   try {
-    ostrevane::platform::Arguments arguments(argc, argv);
+    platform::Arguments arguments(argc, argv);
     return run(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
     return ostrevane::tools::report_out_of_memory();

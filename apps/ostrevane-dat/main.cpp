@@ -1,145 +1,160 @@
-// ostrevane-dat: looks inside one archive. Shows its header, lists its directory, or writes one
-// file's bytes to standard output.
-#include <cerrno>
+// ostrevane-dat: looks inside one archive. Shows its header, lists its directory, writes one
+// file's bytes to standard output, or shows one record as JSON. Each subcommand fills its
+// options and calls its own function; exit status 0 on success, 1 with an "Error: " report on
+// failure, 2 with a message naming the argument on a usage error.
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dat/dat_database.h"
-#include "dat/strings.h"
-#include "dat/text_decode.h"
-#include "platform/file_system.h"
+#include "inspect/record_kind.h"
+#include "ostrevane-dat/commands.h"
 #include "platform/process.h"
 #include "tools/tool_error.h"
 
 namespace {
 
-using ostrevane::dat::DatDatabase;
-using ostrevane::dat::hex_upper;
-using ostrevane::tools::ToolError;
+namespace dat_tool = ostrevane::dat_tool;
+namespace inspect = ostrevane::inspect;
+namespace tools = ostrevane::tools;
 
-constexpr std::string_view kUsage =
-    "usage: ostrevane-dat info ARCHIVE\n"
-    "       ostrevane-dat list ARCHIVE\n"
-    "       ostrevane-dat get ARCHIVE ID\n"
-    "\n"
-    "  info   the header fields and the number of entries\n"
-    "  list   one line per entry, sorted by id: id, size, compressed or stored, offset\n"
-    "  get    the bytes of file ID (hexadecimal, 0x optional), decompressed, to standard output\n";
+constexpr int kUsageError = 2;
 
-int usage_error(std::string_view problem) {
-  std::fprintf(stderr, "ostrevane-dat: %.*s\n\n%.*s", static_cast<int>(problem.size()),
-               problem.data(), static_cast<int>(kUsage.size()), kUsage.data());
-  return 2;
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "ostrevane-dat: %s\nRun with --help for more information.\n",
+               message.c_str());
+  return kUsageError;
 }
-
-std::string hex_id(std::uint32_t id) { return "0x" + hex_upper(id, 8); }
 
 // 1 to 8 hexadecimal digits, with or without a leading 0x.
-bool parse_id(std::string_view text, std::uint32_t& id) {
+std::optional<std::uint32_t> parse_id(std::string_view text) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  if (text.empty() || text.size() > 8) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, 16);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-// Writes everything or reports the operating system's error.
-bool write_stdout(const void* data, std::size_t size, ToolError& error) {
-  // An empty file writes nothing: fwrite must not see the null data of an empty buffer.
-  if ((size == 0 || std::fwrite(data, 1, size, stdout) == size) && std::fflush(stdout) == 0) {
-    return true;
-  }
-  error = ToolError::from(ostrevane::dat::IoError::from_errno(errno != 0 ? errno : EIO))
-              .context("write standard output");
-  return false;
-}
-
-std::string info_text(const DatDatabase& archive) {
-  const auto& h = archive.header();
-  std::string version_string;
-  for (std::uint8_t b : h.version_string) {
-    if (!version_string.empty()) version_string += ' ';
-    version_string += hex_upper(b, 2);
-  }
-  const std::pair<std::string_view, std::string> lines[] = {
-      {"magic", hex_id(h.magic)},
-      {"block_size", std::to_string(h.block_size)},
-      {"file_size", std::to_string(h.file_size)},
-      {"dataset", std::to_string(h.dataset)},
-      {"subset", std::to_string(h.subset)},
-      {"free_head", hex_id(h.free_head)},
-      {"free_tail", hex_id(h.free_tail)},
-      {"free_count", std::to_string(h.free_count)},
-      {"root_offset", hex_id(h.root_offset)},
-      {"new_lru", hex_id(h.new_lru)},
-      {"old_lru", hex_id(h.old_lru)},
-      {"use_lru", std::to_string(h.use_lru)},
-      {"master_map_id", hex_id(h.master_map_id)},
-      {"engine_version", std::to_string(h.engine_version)},
-      {"game_version", std::to_string(h.game_version)},
-      {"version_string", version_string},
-      {"version_minor", std::to_string(h.version_minor)},
-      {"entries", std::to_string(archive.entries().size())},
-  };
-  std::string out;
-  for (const auto& [name, value] : lines) {
-    out.append(name).append(":").append(15 - name.size(), ' ').append(value).append("\n");
-  }
-  return out;
-}
-
-std::string list_text(const DatDatabase& archive) {
-  std::string out;
-  out.reserve(archive.entries().size() * 48);
-  for (const auto& entry : archive.entries()) {
-    out += hex_id(entry.id) + " " + std::to_string(entry.size) + " " +
-           (entry.compressed() ? "compressed" : "stored") + " " + hex_id(entry.offset) + "\n";
-  }
-  return out;
-}
-
-int run(std::string_view command, const char* path, std::uint32_t id) {
-  auto archive = DatDatabase::open(ostrevane::platform::path_from_utf8(path));
-  if (!archive) {
-    return report_failure(
-        ToolError::from(archive.error()).context("open " + ostrevane::dat::lossy_utf8(path)));
-  }
-  ToolError error("");
-  if (command == "get") {
-    auto bytes = archive->get_file(id);
-    if (!bytes) {
-      return report_failure(ToolError::from(bytes.error()).context("fetch " + hex_id(id)));
-    }
-    return write_stdout(bytes->data(), bytes->size(), error) ? 0 : report_failure(error);
-  }
-  const std::string text = command == "info" ? info_text(*archive) : list_text(*archive);
-  return write_stdout(text.data(), text.size(), error) ? 0 : report_failure(error);
-}
-
-int dispatch(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
-  }
-  if (args.empty()) return usage_error("no command given");
-  const std::string_view command = args[0];
-  if (command != "info" && command != "list" && command != "get") {
-    return usage_error("unknown command '" + std::string(command) + "'");
-  }
-  const std::size_t wanted = command == "get" ? 3 : 2;
-  if (args.size() != wanted) {
-    return usage_error("wrong number of arguments for " + std::string(command));
-  }
+  if (text.empty() || text.size() > 8) return std::nullopt;
   std::uint32_t id = 0;
-  if (command == "get" && !parse_id(args[2], id)) {
-    return usage_error("'" + std::string(args[2]) + "' is not a hexadecimal file id");
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
+int finish(const std::expected<void, tools::ToolError>& outcome) {
+  return outcome ? 0 : tools::report_failure(outcome.error());
+}
+
+constexpr const char* kListFooter =
+    "One line per entry, sorted by id: ID STORED_SIZE STORAGE SIZE OFFSET\n"
+    "  ID           the file id, 0x and eight hexadecimal digits\n"
+    "  STORED_SIZE  the bytes the archive holds for the file\n"
+    "  STORAGE      compressed or stored\n"
+    "  SIZE         the file's length as get writes it: STORED_SIZE, or for a compressed entry\n"
+    "               the length its data declare (less only when they are damaged); - when\n"
+    "               those bytes cannot be read\n"
+    "  OFFSET       the first block of the file's data, 0x and eight hexadecimal digits";
+
+std::string show_footer() {
+  return "The kind follows from the id: 0x13000000 is the region; then the low 16 bits\n"
+         "decide (0xXXYYFFFF landblock, 0xXXYYFFFE landblock-info, so 0x0100FFFF is a\n"
+         "landblock); then the top byte (0x12 scene, 0x02 setup, 0x01 gfx). Any other id\n"
+         "needs --as.\n"
+         "\n"
+         "Every field of the record appears under its name, in the record's order. Lists are\n"
+         "arrays and nested records objects; an absent optional field is null. Keyed maps\n"
+         "(locations, placements and lights of a setup model, vertices and polygons of a gfx\n"
+         "object, a restriction table) are arrays of {\"key\": K, \"value\": V} sorted by key.\n"
+         "A BSP node has \"form\": \"leaf\", \"internal\" or \"portal\". File ids and BSP tags\n"
+         "are strings \"0x\" + eight upper-case hexadecimal digits; floats are the shortest\n"
+         "text that reads back to the same value; NaN and infinities are the strings \"NaN\",\n"
+         "\"inf\" and \"-inf\".";
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{
+      "Looks inside one archive: its header, its directory, a file's bytes, a record as "
+      "JSON."};
+  app.name("ostrevane-dat");
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 success, 1 failure (an \"Error: \" report on standard error), 2 usage "
+      "error.");
+
+  std::string archive;
+  std::string id_text;
+  const auto add_archive = [&archive](CLI::App& command) {
+    command.add_option("ARCHIVE", archive, "The archive file")->required();
+  };
+  const auto add_id = [&id_text](CLI::App& command) {
+    command.add_option("ID", id_text, "File id: 1 to 8 hexadecimal digits, 0x optional")
+        ->required();
+  };
+
+  CLI::App* info = app.add_subcommand("info", "The header's fields and the number of entries");
+  add_archive(*info);
+
+  CLI::App* list = app.add_subcommand("list", "One line per entry, sorted by id");
+  add_archive(*list);
+  list->footer(kListFooter);
+
+  CLI::App* get =
+      app.add_subcommand("get", "Write the bytes of file ID, decompressed, to standard output");
+  add_archive(*get);
+  add_id(*get);
+
+  std::optional<std::string> as_text;
+  bool compact = false;
+  CLI::App* show = app.add_subcommand("show", "Decode the record ID and print it as JSON");
+  add_archive(*show);
+  add_id(*show);
+  std::vector<std::string> kind_names;
+  for (const inspect::RecordKind kind : inspect::all_record_kinds()) {
+    kind_names.emplace_back(inspect::record_kind_name(kind));
   }
-  return run(command, argv[2], id);
+  show->add_option("--as", as_text,
+                   "Decode as this kind whatever the id: region, scene, setup, gfx, landblock "
+                   "or landblock-info")
+      ->check(CLI::IsMember(kind_names));
+  show->add_flag("--compact", compact, "The document on one line (default: indented by 2)");
+  show->footer(show_footer());
+
+  // CLI11 would only say that a subcommand is required.
+  const auto known = [&app](const char* name) {
+    return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
+                .empty();
+  };
+  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+    return usage_error("unknown subcommand '" + std::string(argv[1]) + "'");
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+
+  std::uint32_t id = 0;
+  if (get->parsed() || show->parsed()) {
+    const auto parsed = parse_id(id_text);
+    if (!parsed) {
+      return usage_error("ID: '" + id_text +
+                         "' is not a file id (1 to 8 hexadecimal digits, 0x optional)");
+    }
+    id = *parsed;
+  }
+  if (info->parsed()) return finish(dat_tool::run_info(archive));
+  if (list->parsed()) return finish(dat_tool::run_list(archive));
+  if (get->parsed()) return finish(dat_tool::run_get(archive, id));
+  dat_tool::ShowOptions options;
+  options.archive = archive;
+  options.id = id;
+  if (as_text) options.as = inspect::record_kind_from_name(*as_text);
+  options.layout = compact ? inspect::JsonLayout::kCompact : inspect::JsonLayout::kIndented;
+  return finish(dat_tool::run_show(options));
 }
 
 }  // namespace
@@ -148,8 +163,8 @@ int main(int argc, char** argv) {
   ostrevane::platform::use_binary_standard_streams();
   try {
     ostrevane::platform::Arguments arguments(argc, argv);
-    return dispatch(arguments.count(), arguments.values());
+    return run(arguments.count(), arguments.values());
   } catch (const std::bad_alloc&) {
-    return ostrevane::tools::report_out_of_memory();
+    return tools::report_out_of_memory();
   }
 }

@@ -1,0 +1,49 @@
+#include "inspect/record_json.h"
+
+#include "dat/try.h"
+#include "inspect/record_writers.h"
+
+namespace ostrevane::inspect {
+
+namespace {
+
+// Parses the whole record first, so that a failure writes nothing.
+template <class Record>
+std::expected<void, dat::ParseError> parse_and_write(std::span<const std::uint8_t> bytes,
+                                                     JsonLayout layout, const JsonSink& sink) {
+  dat::ByteCursor cursor(bytes);
+  OSTREVANE_TRY(const Record record, Record::unpack(cursor));
+  JsonWriter out(layout, sink);
+  write_json(out, record);
+  out.finish();
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, dat::ParseError> write_record_json(RecordKind kind,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       JsonLayout layout, const JsonSink& sink) {
+  switch (kind) {
+    case RecordKind::kRegion: return parse_and_write<formats::Region>(bytes, layout, sink);
+    case RecordKind::kScene: return parse_and_write<formats::Scene>(bytes, layout, sink);
+    case RecordKind::kSetupModel: return parse_and_write<formats::SetupModel>(bytes, layout, sink);
+    case RecordKind::kGfxObj: return parse_and_write<formats::GfxObj>(bytes, layout, sink);
+    case RecordKind::kCellLandblock:
+      return parse_and_write<formats::CellLandblock>(bytes, layout, sink);
+    case RecordKind::kLandblockInfo:
+      return parse_and_write<formats::LandblockInfo>(bytes, layout, sink);
+  }
+  return {};
+}
+
+std::expected<std::string, dat::ParseError> record_json(RecordKind kind,
+                                                        std::span<const std::uint8_t> bytes,
+                                                        JsonLayout layout) {
+  std::string text;
+  OSTREVANE_TRY_VOID(write_record_json(kind, bytes, layout,
+                                       [&text](std::string_view piece) { text.append(piece); }));
+  return text;
+}
+
+}  // namespace ostrevane::inspect
