@@ -36,6 +36,9 @@ int run(int argc, char** argv) {
   ostrevane::demo::DemoWorldOptions options;
   CLI::App app{"Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY."};
   app.name("make-demo-world");
+  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
+  // Windows-style option "/tmp".
+  app.allow_windows_style_options(false);
   app.add_flag("--full", options.full_world,
                "Every landblock of the 256 x 256 world, not only the 13 x 13 ring");
   std::optional<std::string> seed_text;

@@ -76,6 +76,9 @@ int run(int argc, char** argv) {
       "Looks inside one archive: its header, its directory, a file's bytes, a record as "
       "JSON."};
   app.name("ostrevane-dat");
+  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
+  // Windows-style option "/tmp".
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 success, 1 failure (an \"Error: \" report on standard error), 2 usage "

@@ -85,6 +85,9 @@ int run(int argc, char** argv) {
       "Bakes the scenery of any area of the world, or all of it, on every core, and compares "
       "bakes."};
   app.name("ostrevane-scenery");
+  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
+  // Windows-style option "/tmp".
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
 
   scenery_tool::BakeOptions bake;
