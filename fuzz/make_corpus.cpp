@@ -281,6 +281,16 @@ void add_diff_seeds(Corpus& corpus) {
     corpus.add("placement_line", raw);
   }
 
+  // The map: this bake's landblock file, then after a NUL byte the other bake's.
+  std::string file;
+  for (const std::string& line : lines) file += line + "\n";
+  const std::string nul(1, '\0');
+  corpus.add("map", file);
+  corpus.add("map", file + nul + file);
+  corpus.add("map", file + nul + lines[0] + "\n" + lines[0] + "\n");
+  corpus.add("map", nul + file);
+  corpus.add("map", lines[1] + "\nnot a line\n" + nul + lines[1]);
+
   std::vector<area::ManifestRow> rows;
   for (std::uint16_t n = 0; n < 6; ++n) {
     const std::uint16_t id = static_cast<std::uint16_t>(0xA9B4 + n);

@@ -126,38 +126,12 @@ class Gatherer {
       there = std::move(*read);
     }
 
-    landblock.baked = here.has_value();
-    const std::vector<std::string_view> here_lines =
-        here ? bake::split_lines(*here) : std::vector<std::string_view>();
-    std::vector<bool> differs(here_lines.size());
-    if (options_.diff_dir) {
-      if (here && there) {
-        if (*here != *there) {
-          landblock.drift = LandblockDrift::kDrifted;
-          const std::vector<std::string_view> there_lines = bake::split_lines(*there);
-          differs = lacking(here_lines, there_lines);
-          const std::vector<bool> there_differs = lacking(there_lines, here_lines);
-          if (!overview_) {
-            for (std::size_t i = 0; i < there_lines.size(); ++i) {
-              if (!there_differs[i]) continue;
-              if (auto placement = read_map_placement(there_lines[i])) {
-                placement->differs = true;
-                landblock.other_placements.push_back(std::move(*placement));
-              }
-            }
-          }
-        }
-      } else if (here) {
-        landblock.drift = LandblockDrift::kMissingThere;
-      } else if (there) {
-        landblock.drift = LandblockDrift::kMissingHere;
-      }
-    }
-
+    read_landblock_lines(landblock, here, there, options_.diff_dir.has_value(), overview_);
     if (!overview_) {
-      std::size_t bytes = here ? here->size() : 0;
-      for (const MapPlacement& placement : landblock.other_placements) {
-        bytes += placement.line.size();
+      std::size_t bytes = 0;
+      for (const auto* list : {&landblock.placements, &landblock.other_placements}) {
+        // each line with its line feed, as the files hold them
+        for (const MapPlacement& placement : *list) bytes += placement.line.size() + 1;
       }
       if (drawn_line_bytes_.fetch_add(bytes) + bytes > options_.max_drawn_line_bytes) {
         return std::unexpected(
@@ -165,17 +139,6 @@ class Gatherer {
                              size_text(options_.max_drawn_line_bytes) +
                              ": too many to draw in detail; draw a smaller area"));
       }
-    }
-    for (std::size_t i = 0; i < here_lines.size(); ++i) {
-      auto placement = read_map_placement(here_lines[i]);
-      if (!placement) {
-        ++landblock.malformed_lines;
-        continue;
-      }
-      ++landblock.placement_count;
-      if (overview_) continue;
-      placement->differs = differs[i];
-      landblock.placements.push_back(std::move(*placement));
     }
     return {};
   }
@@ -273,6 +236,46 @@ std::optional<MapPlacement> read_map_placement(std::string_view line) {
   placement.heading = 2.0 * std::atan2(qz, qw);
   placement.scale = member_number(values[8]);
   return placement;
+}
+
+void read_landblock_lines(MapLandblock& landblock, const std::optional<std::string>& here,
+                          const std::optional<std::string>& there, bool compared, bool overview) {
+  landblock.baked = here.has_value();
+  const std::vector<std::string_view> here_lines =
+      here ? bake::split_lines(*here) : std::vector<std::string_view>();
+  std::vector<bool> differs(here_lines.size());
+  if (compared) {
+    if (here && there) {
+      if (*here != *there) {
+        landblock.drift = LandblockDrift::kDrifted;
+        const std::vector<std::string_view> there_lines = bake::split_lines(*there);
+        differs = lacking(here_lines, there_lines);
+        const std::vector<bool> there_differs = lacking(there_lines, here_lines);
+        for (std::size_t i = 0; i < there_lines.size() && !overview; ++i) {
+          if (!there_differs[i]) continue;
+          if (auto placement = read_map_placement(there_lines[i])) {
+            placement->differs = true;
+            landblock.other_placements.push_back(std::move(*placement));
+          }
+        }
+      }
+    } else if (here) {
+      landblock.drift = LandblockDrift::kMissingThere;
+    } else if (there) {
+      landblock.drift = LandblockDrift::kMissingHere;
+    }
+  }
+  for (std::size_t i = 0; i < here_lines.size(); ++i) {
+    auto placement = read_map_placement(here_lines[i]);
+    if (!placement) {
+      ++landblock.malformed_lines;
+      continue;
+    }
+    ++landblock.placement_count;
+    if (overview) continue;
+    placement->differs = differs[i];
+    landblock.placements.push_back(std::move(*placement));
+  }
 }
 
 std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,

@@ -97,6 +97,13 @@ bool is_overview(const area::Rectangle& rectangle);
 std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
                                                     const MapOptions& options);
 
+// Fills a landblock's placements, counts and drift state from its file in this bake (`here`)
+// and, when `compared`, in the other (`there`); nothing: that bake has no file for it. Lines are
+// matched as a multiset: a placement is marked when the other side lacks its line, repeats
+// counted. An overview keeps counts and drift only.
+void read_landblock_lines(MapLandblock& landblock, const std::optional<std::string>& here,
+                          const std::optional<std::string>& there, bool compared, bool overview);
+
 // A placement line read for drawing; nothing when the line is not a placement line.
 std::optional<MapPlacement> read_map_placement(std::string_view line);
 
