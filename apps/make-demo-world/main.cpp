@@ -6,13 +6,13 @@
 // looks for its archives. --full writes every landblock of the 256 × 256 world (for benchmarks)
 // instead of the 13 × 13 ring. Exit status 0 on success, 1 with an "Error: " report on failure,
 // 2 with a message naming the argument on a usage error.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "command_line/command_line.h"
 #include "demo_world/demo_world.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -22,23 +22,13 @@
 
 namespace {
 
+namespace command_line = ostrevane::command_line;
 namespace platform = ostrevane::platform;
-
-constexpr int kUsageError = 2;
-
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "make-demo-world: %s\nRun with --help for more information.\n",
-               message.c_str());
-  return kUsageError;
-}
 
 int run(int argc, char** argv) {
   ostrevane::demo::DemoWorldOptions options;
   CLI::App app{"Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY."};
-  app.name("make-demo-world");
-  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
-  // Windows-style option "/tmp".
-  app.allow_windows_style_options(false);
+  command_line::set_up(app, "make-demo-world");
   app.add_flag("--full", options.full_world,
                "Every landblock of the 256 x 256 world, not only the 13 x 13 ring");
   std::optional<std::string> seed_text;
@@ -48,19 +38,16 @@ int run(int argc, char** argv) {
   std::string directory = OSTREVANE_DATA_DIR;
   app.add_option("DIRECTORY", directory,
                  "Where to write the archives (default: " OSTREVANE_DATA_DIR ")");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
+  if (const auto exit_status = command_line::parse(app, argc, argv)) {
+    return *exit_status;
   }
   if (seed_text) {
     const auto seed = ostrevane::tools::parse_unsigned_64(*seed_text);
     if (!seed) {
-      return usage_error("--seed: '" + *seed_text +
-                         "' is not a number in decimal digits or 0x and hexadecimal digits from "
-                         "0 to 2^64 - 1");
+      return command_line::usage_error(
+          app, "--seed: '" + *seed_text +
+                   "' is not a number in decimal digits or 0x and hexadecimal digits from "
+                   "0 to 2^64 - 1");
     }
     options.seed = *seed;
   }

@@ -2,7 +2,6 @@
 // file's bytes to standard output, or shows one record as JSON. Each subcommand fills its
 // options and calls its own function; exit status 0 on success, 1 with an "Error: " report on
 // failure, 2 with a message naming the argument on a usage error.
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "inspect/record_kind.h"
 #include "ostrevane-dat/commands.h"
 #include "platform/process.h"
@@ -19,17 +19,10 @@
 
 namespace {
 
+namespace command_line = ostrevane::command_line;
 namespace dat_tool = ostrevane::dat_tool;
 namespace inspect = ostrevane::inspect;
 namespace tools = ostrevane::tools;
-
-constexpr int kUsageError = 2;
-
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "ostrevane-dat: %s\nRun with --help for more information.\n",
-               message.c_str());
-  return kUsageError;
-}
 
 // 1 to 8 hexadecimal digits, with or without a leading 0x.
 std::optional<std::uint32_t> parse_id(std::string_view text) {
@@ -75,10 +68,7 @@ int run(int argc, char** argv) {
   CLI::App app{
       "Looks inside one archive: its header, its directory, a file's bytes, a record as "
       "JSON."};
-  app.name("ostrevane-dat");
-  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
-  // Windows-style option "/tmp".
-  app.allow_windows_style_options(false);
+  command_line::set_up(app, "ostrevane-dat");
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 success, 1 failure (an \"Error: \" report on standard error), 2 usage "
@@ -122,30 +112,14 @@ int run(int argc, char** argv) {
   show->add_flag("--compact", compact, "The document on one line (default: indented by 2)");
   show->footer(show_footer());
 
-  // CLI11 would only say that a subcommand is required.
-  const auto known = [&app](const char* name) {
-    return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
-                .empty();
-  };
-  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-    return usage_error("unknown subcommand '" + std::string(argv[1]) + "'");
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
-  }
+  if (const auto exit_status = command_line::parse(app, argc, argv)) return *exit_status;
 
   std::uint32_t id = 0;
   if (get->parsed() || show->parsed()) {
     const auto parsed = parse_id(id_text);
     if (!parsed) {
-      return usage_error("ID: '" + id_text +
-                         "' is not a file id (1 to 8 hexadecimal digits, 0x optional)");
+      return command_line::usage_error(
+          app, "ID: '" + id_text + "' is not a file id (1 to 8 hexadecimal digits, 0x optional)");
     }
     id = *parsed;
   }

@@ -2,7 +2,6 @@
 // and compares bakes. Each subcommand fills its options and calls its own function; usage errors
 // exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
 // usage error or a directory it cannot read).
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,6 +11,7 @@
 
 #include "area/area.h"
 #include "check/variation.h"
+#include "command_line/command_line.h"
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
@@ -22,11 +22,11 @@
 
 namespace {
 
+namespace command_line = ostrevane::command_line;
 namespace platform = ostrevane::platform;
 namespace scenery_tool = ostrevane::scenery_tool;
 namespace tools = ostrevane::tools;
 
-constexpr int kUsageError = 2;
 constexpr int kDifferent = 1;
 constexpr int kUnreadable = 2;
 
@@ -74,20 +74,11 @@ void add_maths_option(CLI::App& command, std::string& maths) {
       ->check(CLI::IsMember({"system", "portable"}));
 }
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "ostrevane-scenery: %s\nRun with --help for more information.\n",
-               message.c_str());
-  return kUsageError;
-}
-
 int run(int argc, char** argv) {
   CLI::App app{
       "Bakes the scenery of any area of the world, or all of it, on every core, and compares "
       "bakes."};
-  app.name("ostrevane-scenery");
-  // Options are "--name" on every platform: a path such as "/tmp/x" is an argument, not the
-  // Windows-style option "/tmp".
-  app.allow_windows_style_options(false);
+  command_line::set_up(app, "ostrevane-scenery");
   app.require_subcommand(1);
 
   scenery_tool::BakeOptions bake;
@@ -175,23 +166,7 @@ int run(int argc, char** argv) {
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   add_maths_option(*map_command, map.maths);
 
-  // CLI11 would only say that a subcommand is required.
-  const auto known = [&app](const char* name) {
-    return !app.get_subcommands([name](const CLI::App* sub) { return sub->get_name() == name; })
-                .empty();
-  };
-  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-    return usage_error("unknown subcommand '" + std::string(argv[1]) + "'");
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
-  }
+  if (const auto exit_status = command_line::parse(app, argc, argv)) return *exit_status;
 
   if (diff_command->parsed()) {
     auto outcome = scenery_tool::run_diff(diff);
@@ -205,7 +180,7 @@ int run(int argc, char** argv) {
   if (bake_command->parsed()) {
     if (bake_area) {
       auto rectangle = ostrevane::area::parse_area(*bake_area);
-      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
       bake.area.rectangle = *rectangle;
     }
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
@@ -215,7 +190,7 @@ int run(int argc, char** argv) {
   if (map_command->parsed()) {
     if (map_area) {
       auto rectangle = ostrevane::area::parse_area(*map_area);
-      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
       map.rectangle = *rectangle;
     }
     if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
@@ -225,11 +200,11 @@ int run(int argc, char** argv) {
   if (check_command->parsed()) {
     if (check_area) {
       auto rectangle = ostrevane::area::parse_area(*check_area);
-      if (!rectangle) return usage_error("--area: " + rectangle.error());
+      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
       check.area.rectangle = *rectangle;
     }
     auto variations = ostrevane::check::parse_variations(vary);
-    if (!variations) return usage_error("--vary: " + variations.error());
+    if (!variations) return command_line::usage_error(app, "--vary: " + variations.error());
     check.variations = std::move(*variations);
     auto outcome = scenery_tool::run_check(check, context);
     if (!outcome) return tools::report_failure(outcome.error());

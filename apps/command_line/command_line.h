@@ -1,0 +1,54 @@
+// What the tools' command lines share over CLI11: options spelled "--name" on every platform,
+// help on standard output, and usage errors that name the argument on standard error with exit
+// status 2.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrevane::command_line {
+
+inline constexpr int kUsageError = 2;
+
+// Names the tool. Its options are "--name" on every platform: a path such as "/tmp/x" is an
+// argument, not the Windows-style option "/tmp".
+inline void set_up(CLI::App& app, const std::string& name) {
+  app.name(name);
+  app.allow_windows_style_options(false);
+}
+
+// "TOOL: MESSAGE" and a pointer to --help on standard error; returns kUsageError.
+inline int usage_error(const CLI::App& app, std::string_view message) {
+  std::fprintf(stderr, "%s: %.*s\nRun with --help for more information.\n", app.get_name().c_str(),
+               static_cast<int>(message.size()), message.data());
+  return kUsageError;
+}
+
+// Parses the command line. Nothing when the tool is to run on; otherwise the exit status to end
+// with: 0 after printing the help asked for, kUsageError after a usage error. A first argument
+// that names no subcommand of a tool that has them is "unknown subcommand '...'", where CLI11
+// would only say that a subcommand is required.
+inline std::optional<int> parse(CLI::App& app, int argc, char** argv) {
+  const auto subcommands = app.get_subcommands([](const CLI::App*) { return true; });
+  if (!subcommands.empty() && argc > 1 && argv[1][0] != '-') {
+    const std::string_view first = argv[1];
+    bool known = false;
+    for (const CLI::App* sub : subcommands) known = known || sub->get_name() == first;
+    if (!known) return usage_error(app, "unknown subcommand '" + std::string(first) + "'");
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(app, error.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace ostrevane::command_line
