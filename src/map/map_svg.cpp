@@ -171,6 +171,15 @@ class Drawing {
     return {low, high};
   }
 
+  // A landblock without a terrain record, its north-west corner at (x0, y0).
+  void no_terrain(double x0, double y0) {
+    svg_.element("rect", {{"class", "no-terrain"},
+                          {"x", x0},
+                          {"y", y0},
+                          {"width", kLandblock},
+                          {"height", kLandblock}});
+  }
+
   // Each vertex's square of side 24 around it, cut at the landblock's edges.
   void terrain() {
     const auto [low, high] = height_range();
@@ -179,11 +188,7 @@ class Drawing {
     for (const MapLandblock& landblock : map_.landblocks) {
       const auto [x0, y0] = corner(landblock.id);
       if (!landblock.heights) {
-        svg_.element("rect", {{"class", "no-terrain"},
-                              {"x", x0},
-                              {"y", y0},
-                              {"width", kLandblock},
-                              {"height", kLandblock}});
+        no_terrain(x0, y0);
         continue;
       }
       for (std::size_t vx = 0; vx < 9; ++vx) {
@@ -251,11 +256,7 @@ class Drawing {
     for (const MapLandblock& landblock : map_.landblocks) {
       const auto [x0, y0] = corner(landblock.id);
       if (!landblock.heights && landblock.placement_count == 0) {
-        svg_.element("rect", {{"class", "no-terrain"},
-                              {"x", x0},
-                              {"y", y0},
-                              {"width", kLandblock},
-                              {"height", kLandblock}});
+        no_terrain(x0, y0);
         continue;
       }
       const double t =
