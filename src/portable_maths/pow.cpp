@@ -1,11 +1,15 @@
 #include "portable_maths/pow.h"
 
+// clang-format off: the floating-point settings hold from here on, so they come first.
+#include "portable_maths/strict_floating_point.h"
+// clang-format on
+
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "portable_maths/accurate_paths.h"
 #include "portable_maths/double_double.h"
+#include "portable_maths/pow_final_path.h"
 #include "portable_maths/tables.h"
 
 namespace ostrevane::portable_maths {
@@ -242,114 +246,56 @@ bool round_scaled_tiny(DD v, int s, double err, double* out) {
   return true;
 }
 
-// x^y when it is W 2^g exactly with W < 2^62 (the only results that can be midpoints between
-// doubles), rounded exactly; false otherwise. x > 0 finite, x != 1, y finite, y != 0.
-bool exact_pow(double x, double y, double* out) {
-  const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
-  std::uint64_t mx = bx & kMantissaMask;
-  int ex = -1074;
-  if ((bx >> 52) != 0) {
-    mx |= 1ull << 52;
-    ex = static_cast<int>(bx >> 52) - 1075;
-  }
-  const int x_zeros = std::countr_zero(mx);
-  mx >>= x_zeros;
-  ex += x_zeros;
-  const std::uint64_t by = std::bit_cast<std::uint64_t>(y);
-  const double ay = std::bit_cast<double>(by & ~kSignBit);
-  if (!(ay <= 2200.0)) return false;  // a power of two beyond; any other x overflows W
-  std::uint64_t my = (by & kMantissaMask) | (1ull << 52);
-  int ey = static_cast<int>((by >> 52) & 0x7FF) - 1075;
-  const int y_zeros = std::countr_zero(my);
-  my >>= y_zeros;
-  ey += y_zeros;  // |y| = my 2^ey, my odd
-  const bool y_negative = (by & kSignBit) != 0;
-  std::uint64_t w_power = 1;
-  std::int64_t g;
-  if (mx == 1) {
-    // x = 2^ex: x^y = 2^(ex y), exact when ex y is an integer.
-    // ex y is an integer only if 2^-ey divides ex, |ex| < 2^11.
-    if (ey < -11) return false;
-    const std::int64_t numerator = static_cast<std::int64_t>(ex) * static_cast<std::int64_t>(my);
-    if (ey >= 0) {
-      g = numerator << ey;
-    } else {
-      if (numerator % (std::int64_t{1} << -ey) != 0) return false;
-      g = numerator / (std::int64_t{1} << -ey);
-    }
-    if (y_negative) g = -g;
-  } else {
-    // y = n / 2^k > 0 with x = w^(2^k) 2^ex: x^y = w^n 2^(ex n / 2^k); w >= 3 and W < 2^62
-    // leave n <= 39 and 2^k <= 33.
-    if (y_negative) return false;
-    std::uint64_t n;
-    int k;
-    if (ey >= 0) {
-      if (ey > 5) return false;
-      n = my << ey;
-      k = 0;
-    } else {
-      n = my;
-      k = -ey;
-    }
-    if (n > 39 || k > 5) return false;
-    std::uint64_t w = mx;
-    for (int i = 0; i < k; ++i) {
-      const double root = std::sqrt(static_cast<double>(w));
-      const std::uint64_t r = static_cast<std::uint64_t>(root);
-      if (static_cast<double>(r) != root || r * r != w) return false;
-      w = r;
-    }
-    for (std::uint64_t i = 0; i < n; ++i) {
-      if (w_power > (std::uint64_t{1} << 62) / w) return false;
-      w_power *= w;
-    }
-    const std::int64_t numerator = static_cast<std::int64_t>(ex) * static_cast<std::int64_t>(n);
-    if (numerator % (std::int64_t{1} << k) != 0) return false;
-    g = numerator / (std::int64_t{1} << k);
-  }
-  // W 2^g rounded: W has `length` bits, so W 2^g >= 2^-1022 when length - 1 + g >= -1022.
-  const int length = 64 - std::countl_zero(w_power);
-  if (length - 1 + g > 1023) {
-    *out = kInf;
-  } else if (length - 1 + g >= -1022) {
-    const int g1 = static_cast<int>(g / 2);
-    *out = static_cast<double>(w_power) * pow2(g1) * pow2(static_cast<int>(g) - g1);
-  } else {
-    // j 2^-1074 with j = W 2^(g + 1074) rounded to an integer, ties to even.
-    const std::int64_t shift = -(g + 1074);
-    std::uint64_t j;
-    if (shift <= 0) {
-      j = w_power << -shift;
-    } else if (shift >= 64) {
-      j = 0;
-    } else {
-      j = w_power >> shift;
-      const std::uint64_t rest = w_power & ((std::uint64_t{1} << shift) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-      if (rest > half || (rest == half && (j & 1) != 0)) ++j;
-    }
-    *out = static_cast<double>(j) * 0x1p-1000 * 0x1p-74;
-  }
-  return true;
+// The double just below the midpoint nearest to 2^s (v.hi + v.lo): the nearest double d, or the
+// one below it when v lies below d. v - d is computed exactly enough for its sign: d 2^-s is
+// within a factor 2 of v.hi, so v.hi - d 2^-s is exact.
+double lower_candidate(DD v, int s) {
+  double d;
+  round_scaled(v, s, 0.0, &d);
+  if (d == kInf) return std::bit_cast<double>(0x7FEFFFFFFFFFFFFFull);
+  if (d == 0.0) return 0.0;
+  const int s1 = -s / 2;
+  const double scaled = d * pow2(s1) * pow2(-s - s1);
+  if ((v.hi - scaled) + v.lo >= 0.0) return d;
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) - 1);
 }
 
-// The accurate path: double-double throughout. abs_y approximates |y log x|.
-double pow_positive_accurate(const LogReduction& lr, double x, double y, double abs_y) {
+// What the accurate path knows, for the final path.
+PowContext final_context(const LogReduction& lr, double x, double y, DD v, const ExpReduction& e) {
+  // k = round(y log x / log 2) from k128 = 128 s + j = round(y log x 128 / log 2).
+  const int k = e.s + (e.j >= 64 ? 1 : 0);
+  const DD log_m = log_accurate({0, lr.i, lr.z});
+  return {x, y, lower_candidate(v, e.s), lr.e, log_m, k};
+}
+
+// Records nothing: what pow itself passes below.
+struct NoRecord {
+  void operator()(PowPath) const {}
+};
+
+// The accurate path: double-double throughout. abs_y approximates |y log x|; record learns which
+// step decided.
+template <typename Record>
+double pow_positive_accurate(const LogReduction& lr, double x, double y, double abs_y,
+                             Record record) {
   const DD l2 = log_accurate(lr);
   const DD big_y2 = dd_mul_d(l2, y);
   const ExpReduction er2 = reduce_exp_accurate(big_y2);
   const DD r2 = exp_accurate(er2);
   double result;
-  if (round_scaled(r2, er2.s, (1.0 + abs_y) * 0x1p-96 * r2.hi, &result)) return result;
-  // Too close to a midpoint to tell: an exact midpoint, or else the nearest of r2.
-  if (exact_pow(x, y, &result)) return result;
-  round_scaled(r2, er2.s, 0.0, &result);
-  return result;
+  if (round_scaled(r2, er2.s, (1.0 + abs_y) * 0x1p-96 * r2.hi, &result)) {
+    record(PowPath::kAccurate);
+    return result;
+  }
+  // Within 2^-86 of a midpoint: the final path decides.
+  const PowContext context = final_context(lr, x, y, r2, er2);
+  record(pow_final_path_case(context));
+  return pow_final_path(context);
 }
 
 // x^y for x > 0 finite, y finite non-zero with |y| <= 2^64 (x = 1 gives 1).
-double pow_positive(double x, double y) {
+template <typename Record = NoRecord>
+double pow_positive(double x, double y, Record record = {}) {
   const LogReduction lr = reduce_log(x);
   const DD l = log_fast(lr);
   // y log x as y l.hi in two doubles (to 2^-103), plus y l.lo; left unnormalised, since only
@@ -357,8 +303,10 @@ double pow_positive(double x, double y) {
   DD big_y = two_prod_masked(y, l.hi);
   big_y.lo += y * l.lo;
   // exp(709.79) > 2^1024 (1 - 2^-54) and exp(-745.14) < 2^-1075: inf and 0 for sure.
-  if (big_y.hi > 709.79) return kInf;
-  if (big_y.hi < -745.14) return 0.0;
+  if (big_y.hi > 709.79 || big_y.hi < -745.14) {
+    record(PowPath::kFast);
+    return big_y.hi > 0.0 ? kInf : 0.0;
+  }
   const double abs_y = big_y.hi < 0.0 ? -big_y.hi : big_y.hi;
   const ExpReduction er = reduce_exp_fast(big_y);
   const DD r = exp_fast(er);
@@ -368,8 +316,11 @@ double pow_positive(double x, double y) {
   const double yz3 = y * (lr.z.hi * lr.z.hi * lr.z.hi);
   const double relative_error = (yz3 < 0.0 ? -yz3 : yz3) * 0x1p-50 + 0x1.1p-67;
   double result;
-  if (round_scaled(r, er.s, relative_error * r.hi, &result)) return result;
-  return pow_positive_accurate(lr, x, y, abs_y);
+  if (round_scaled(r, er.s, relative_error * r.hi, &result)) {
+    record(PowPath::kFast);
+    return result;
+  }
+  return pow_positive_accurate(lr, x, y, abs_y, record);
 }
 
 }  // namespace
@@ -423,7 +374,20 @@ double detail::pow_accurate(double x, double y) noexcept {
   const DD big_y = dd_mul_d(log_accurate(lr), y);
   if (big_y.hi > 709.79) return kInf;
   if (big_y.hi < -745.14) return 0.0;
-  return pow_positive_accurate(lr, x, y, big_y.hi < 0.0 ? -big_y.hi : big_y.hi);
+  return pow_positive_accurate(lr, x, y, big_y.hi < 0.0 ? -big_y.hi : big_y.hi, NoRecord{});
+}
+
+detail::PowPath detail::pow_path(double x, double y) noexcept {
+  PowPath path = PowPath::kFast;
+  pow_positive(x, y, [&path](PowPath p) { path = p; });
+  return path;
+}
+
+double detail::pow_evaluated(double x, double y, int fraction_limbs, int* bits) noexcept {
+  const LogReduction lr = reduce_log(x);
+  const DD big_y = dd_mul_d(log_accurate(lr), y);
+  const ExpReduction er = reduce_exp_accurate(big_y);
+  return pow_by_evaluation(final_context(lr, x, y, exp_accurate(er), er), fraction_limbs, bits);
 }
 
 }  // namespace ostrevane::portable_maths

@@ -53,6 +53,16 @@ class MpfrReference {
     return mpfr_get_d(r_, MPFR_RNDN);
   }
 
+  // Whether x^y is exactly a number of at most `bits` significant bits (in MPFR's own, much
+  // wider, exponent range).
+  bool pow_fits(double x, double y, int bits) {
+    for (mpfr_ptr v : {a_, b_, r_}) mpfr_set_prec(v, 53);
+    mpfr_set_d(a_, x, MPFR_RNDN);
+    mpfr_set_d(b_, y, MPFR_RNDN);
+    mpfr_set_prec(r_, bits);
+    return mpfr_pow(r_, a_, b_, MPFR_RNDN) == 0;
+  }
+
  private:
   // The exponent range of MPFR's numbers for the duration of one evaluation.
   class Range {

@@ -9,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
+#include "portable_maths/tools/hard_pow_cases.h"
 
 namespace ostrevane::portable_maths {
 namespace {
 
+using hard_cases::PowArguments;
 using test::bits_of;
 using test::expected_bits;
 using test::MpfrReference;
@@ -127,6 +130,83 @@ TEST(Pow, RandomArgumentsInEveryRange) {
                            std::bit_cast<double>(random.next()));
   }
   expect_correctly_rounded(arguments);
+}
+
+TEST(Pow, ResultsAFewBitsBeyondDoubleDoubleFromAMidpoint) {
+  // Squares and square roots 2^-97 to 2^-109 from a midpoint (one result subnormal) and the
+  // reciprocal of 1 - 2^-53, which an evaluation to about 2^-90 rounded the wrong way.
+  struct Row {
+    double x;
+    double y;
+    double expected;
+  };
+  const Row rows[] = {
+      {0x1.fffffffffffffp-1, 0x1p-1, 0x1.fffffffffffffp-1},
+      {0x1.fffffffffffffp-1, -0x1p+0, 0x1.0000000000001p+0},
+      {0x1.fffffffffffffp+1, 0x1p-1, 0x1.fffffffffffffp+0},
+      {0x1.544420b3ca5b9p+100, 0x1p+1, 0x1.c44508fef5342p+200},
+      {0x1.ed609cf61961dp-512, 0x1p+1, 0x0.edb750407da4ap-1022},
+  };
+  MpfrReference reference;
+  for (const Row& row : rows) {
+    EXPECT_EQ(bits_of(pow(row.x, row.y)), bits_of(row.expected))
+        << "pow(" << std::hexfloat << row.x << ", " << row.y << ")";
+    EXPECT_EQ(bits_of(reference.pow(row.x, row.y)), bits_of(row.expected))
+        << "MPFR pow(" << std::hexfloat << row.x << ", " << row.y << ")";
+  }
+}
+
+// The constructed families, all within 2^-96 or so of a midpoint: squares over many binades and
+// into the subnormals, square roots, and bases next to 1 with half- and quarter-integer
+// exponents (|n| <= 64 of them decided by the exact comparison, the others by evaluation).
+std::vector<PowArguments> hard_pow_cases() {
+  hard_cases::Random random(45);
+  std::vector<PowArguments> cases = hard_cases::squares_near_midpoints(random, 1500);
+  for (const PowArguments& c : hard_cases::square_roots_near_midpoints(random, 1000)) {
+    cases.push_back(c);
+  }
+  for (const PowArguments& c : hard_cases::near_one_fractional_powers(16, 201)) {
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST(Pow, ConstructedResultsNearMidpoints) {
+  Pairs arguments;
+  for (const PowArguments& c : hard_pow_cases()) arguments.emplace_back(c.x, c.y);
+  expect_correctly_rounded(arguments);
+}
+
+TEST(Pow, FixedPointEvaluationAloneAgainstMpfr) {
+  // The final path's evaluation without the exact decisions before it, on arguments near
+  // midpoints (every sixteenth hard case) and of every range, starting at 32 bits so that the
+  // precision must grow before it decides: whatever precision decides, the result is the
+  // correctly rounded one.
+  MpfrReference reference;
+  std::vector<PowArguments> cases;
+  const std::vector<PowArguments> hard = hard_pow_cases();
+  for (std::size_t i = 0; i < hard.size(); i += 16) cases.push_back(hard[i]);
+  Random random(46);
+  for (int i = 0; i < 300; ++i) {
+    const double x = std::bit_cast<double>((random.next() >> 2) + 0x0010000000000000ull);
+    const double e = std::fabs(std::log2(x)) + 1.0;
+    cases.push_back({x, (random.unit() * 2.0 - 1.0) * 740.0 / e});
+    cases.push_back({1.0 + (random.unit() - 0.5) * 0x1p-30, (random.unit() - 0.5) * 1e11});
+    cases.push_back({std::bit_cast<double>(random.next() >> 12), random.unit() * 0.7});
+  }
+  int decided = 0;
+  int grew = 0;
+  for (const PowArguments& c : cases) {
+    // Exact midpoints would never be decided, and are the exact decisions' business.
+    if (c.x == 1.0 || reference.pow_fits(c.x, c.y, 54)) continue;
+    int bits = 0;
+    ASSERT_EQ(bits_of(detail::pow_evaluated(c.x, c.y, 1, &bits)),
+              expected_bits(reference.pow(c.x, c.y)))
+        << "pow(" << std::hexfloat << c.x << ", " << c.y << ")";
+    ++decided;
+    if (bits > 64) ++grew;
+  }
+  EXPECT_GT(grew, decided / 2);  // most needed more than 64 bits
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 //       runs of equal results are certified together, see AtanRuns);
 //   campaign atan2f COUNT SEED       random pairs in several regimes, and atan2f(-y, x)
 //                                    against -atan2f(y, x);
-//   campaign pow COUNT SEED          random pairs in several regimes.
+//   campaign pow COUNT SEED          random pairs in several regimes;
+//   campaign near-midpoints COUNT SEED
+//                                    pow on constructed pairs whose results lie near midpoints
+//                                    (hard_pow_cases.h): COUNT squares and COUNT square roots,
+//                                    and the bases next to 1, with the step that decided each and
+//                                    the precision the final path's evaluation needs.
 //
 // Prints the number of results that are not correctly rounded (and the first few of them).
 // Built and run by run_campaign.sh beside this file; not part of the build or of CI.
@@ -19,12 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
+#include "portable_maths/tools/hard_pow_cases.h"
 
 namespace pm = ostrevane::portable_maths;
 
@@ -459,6 +468,74 @@ int pow_campaign(std::uint64_t count, std::uint64_t seed) {
   return 0;
 }
 
+// Whether x^y is exactly a number of at most 54 bits: a double or a midpoint.
+bool exact_at_54_bits(double x, double y) {
+  mpfr_t mx, my, mr;
+  mpfr_inits2(53, mx, my, static_cast<mpfr_ptr>(nullptr));
+  mpfr_init2(mr, 54);
+  mpfr_set_d(mx, x, MPFR_RNDN);
+  mpfr_set_d(my, y, MPFR_RNDN);
+  const bool exact = mpfr_pow(mr, mx, my, MPFR_RNDN) == 0;
+  mpfr_clears(mx, my, mr, static_cast<mpfr_ptr>(nullptr));
+  return exact;
+}
+
+int near_midpoints_campaign(std::uint64_t count, std::uint64_t seed) {
+  namespace hard = pm::hard_cases;
+  hard::Random random(seed);
+  struct Family {
+    const char* name;
+    std::vector<hard::PowArguments> cases;
+  };
+  const int n = static_cast<int>(count);
+  const Family families[] = {
+      {"squares", hard::squares_near_midpoints(random, n)},
+      {"square roots", hard::square_roots_near_midpoints(random, n)},
+      {"next to 1", hard::near_one_fractional_powers(64, 1001)},
+  };
+  for (const Family& family : families) {
+    Tally tally;
+    std::uint64_t paths[5] = {};
+    int most_bits = 0;
+    std::uint64_t evaluated = 0;
+    std::uint64_t evaluation_wrong = 0;
+    // Processor time, which other work on the machine leaves alone.
+    const std::clock_t start = std::clock();
+    for (const hard::PowArguments& c : family.cases) {
+      volatile double sink = pm::pow(c.x, c.y);
+      static_cast<void>(sink);
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    for (const hard::PowArguments& c : family.cases) {
+      const double got = pm::pow(c.x, c.y);
+      const double want = reference_pow(c.x, c.y);
+      ++tally.checked;
+      if (!same_double(got, want) && ++tally.wrong <= 20) {
+        std::printf("  pow(%a, %a) = %a, correctly rounded %a\n", c.x, c.y, got, want);
+      }
+      ++paths[static_cast<int>(pm::detail::pow_path(c.x, c.y))];
+      if (exact_at_54_bits(c.x, c.y)) continue;
+      int bits = 0;
+      ++evaluated;
+      if (!same_double(pm::detail::pow_evaluated(c.x, c.y, 8, &bits), want)) ++evaluation_wrong;
+      if (bits > most_bits) most_bits = bits;
+    }
+    tally.report(family.name);
+    std::printf(
+        "  %s: decided by the fast path %llu, the accurate path %llu, a power of two %llu, the "
+        "exact comparison %llu, the evaluation %llu; %.0f ns of processor time per call\n",
+        family.name, static_cast<unsigned long long>(paths[0]),
+        static_cast<unsigned long long>(paths[1]), static_cast<unsigned long long>(paths[2]),
+        static_cast<unsigned long long>(paths[3]), static_cast<unsigned long long>(paths[4]),
+        seconds * 1e9 / static_cast<double>(family.cases.size()));
+    std::printf(
+        "  %s: evaluation alone: %llu results, %llu not correctly rounded, at most %d bits\n",
+        family.name, static_cast<unsigned long long>(evaluated),
+        static_cast<unsigned long long>(evaluation_wrong), most_bits);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,8 +550,12 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "pow") == 0) {
     return pow_campaign(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::strcmp(argv[1], "near-midpoints") == 0) {
+    return near_midpoints_campaign(std::strtoull(argv[2], nullptr, 10),
+                                   std::strtoull(argv[3], nullptr, 10));
+  }
   std::fprintf(stderr,
                "usage: campaign exhaustive atanf|sincosf PART PARTS\n"
-               "       campaign atan2f|pow COUNT SEED\n");
+               "       campaign atan2f|pow|near-midpoints COUNT SEED\n");
   return 2;
 }

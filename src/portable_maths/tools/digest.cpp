@@ -1,17 +1,25 @@
 // Prints a digest of the portable functions' results over fixed arguments, to compare builds:
-// compilers, optimisation levels, instruction sets, operating systems (a MinGW-w64 build run
-// under Wine, for one). Every build must print the same lines. Standard C++ only:
+// compilers, optimisation levels, instruction sets, operating systems and processors. Every
+// build must print the lines of digest.expected. Standard C++ only; the target
+// portable-maths-digest, or by hand (one line):
 //
-//   g++ -std=c++23 -O2 -ffp-contract=off -Isrc src/portable_maths/*.cpp \
-//       src/portable_maths/tools/digest.cpp -o digest && ./digest
+//   g++ -std=c++23 -O2 -Isrc src/portable_maths/*.cpp src/portable_maths/tools/digest.cpp
+//       -o digest && ./digest
+
+// clang-format off: the floating-point settings hold from here on, so they come first.
+#include "portable_maths/strict_floating_point.h"
+// clang-format on
+
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
+#include "portable_maths/tools/hard_pow_cases.h"
 
 namespace pm = ostrevane::portable_maths;
 
@@ -41,7 +49,7 @@ std::uint64_t next() {
 }  // namespace
 
 int main() {
-  Digest atan_digest, sin_digest, cos_digest, atan2_digest, pow_digest;
+  Digest atan_digest, sin_digest, cos_digest, atan2_digest, pow_digest, hard_digest;
   // Every 97th float bit pattern (all signs, exponents, NaNs and infinities included).
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 97) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
@@ -77,10 +85,18 @@ int main() {
     }
     pow_digest.add(std::bit_cast<std::uint64_t>(pm::pow(x, y)));
   }
+  // Results near midpoints, which the final path decides.
+  namespace hard = pm::hard_cases;
+  hard::Random random(7);
+  std::vector<hard::PowArguments> hard_cases = hard::squares_near_midpoints(random, 3000);
+  for (const auto& c : hard::square_roots_near_midpoints(random, 2000)) hard_cases.push_back(c);
+  for (const auto& c : hard::near_one_fractional_powers(8, 301)) hard_cases.push_back(c);
+  for (const auto& c : hard_cases) hard_digest.add(std::bit_cast<std::uint64_t>(pm::pow(c.x, c.y)));
   std::printf("atanf   %016llx\n", static_cast<unsigned long long>(atan_digest.value()));
   std::printf("sinf    %016llx\n", static_cast<unsigned long long>(sin_digest.value()));
   std::printf("cosf    %016llx\n", static_cast<unsigned long long>(cos_digest.value()));
   std::printf("atan2f  %016llx\n", static_cast<unsigned long long>(atan2_digest.value()));
   std::printf("pow     %016llx\n", static_cast<unsigned long long>(pow_digest.value()));
+  std::printf("pow-near-midpoints %016llx\n", static_cast<unsigned long long>(hard_digest.value()));
   return 0;
 }

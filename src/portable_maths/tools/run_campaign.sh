@@ -4,17 +4,18 @@
 #   run_campaign.sh exhaustive   atanf, then sinf and cosf, over every float (about 40 minutes
 #                                on two cores)
 #   run_campaign.sh random       10^8 atan2f pairs and 2 10^7 pow pairs (seeds 1 and 2)
-#   run_campaign.sh              both
+#   run_campaign.sh near-midpoints
+#                                pow on 2 10^5 constructed squares and square roots near
+#                                midpoints and 257,024 bases next to 1 (one process)
+#   run_campaign.sh              all three
 #
 # Logs and totals go to build/campaign/. Needs MPFR and GMP (libmpfr-dev). Not run by CI.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 out=build/campaign
 mkdir -p "$out"
-g++ -std=c++23 -O2 -ffp-contract=off -Isrc \
-  src/portable_maths/atan2f.cpp src/portable_maths/atanf.cpp src/portable_maths/pow.cpp \
-  src/portable_maths/sincosf.cpp src/portable_maths/tools/campaign.cpp \
-  -lmpfr -lgmp -o "$out/campaign"
+g++ -std=c++23 -O2 -ffp-contract=off -Isrc src/portable_maths/*.cpp \
+  src/portable_maths/tools/campaign.cpp -lmpfr -lgmp -o "$out/campaign"
 
 # Adds up the per-process lines "NAME: N checked, W not correctly rounded, A asymmetric".
 total() {
@@ -55,5 +56,9 @@ what=${1:-all}
     total atan2f "$out"/atan2f.*.log
     random_pairs pow 20000000
     total pow "$out"/pow.*.log
+  fi
+  if [ "$what" = near-midpoints ] || [ "$what" = all ]; then
+    nice -n 19 "$out/campaign" near-midpoints 100000 3 >"$out/near-midpoints.log"
+    cat "$out/near-midpoints.log"
   fi
 } | tee "$out/summary-$what.txt"
