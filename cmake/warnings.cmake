@@ -1,10 +1,21 @@
 # Project-wide compile options, attached to every project target through ostrevane_options.
 add_library(ostrevane_options INTERFACE)
 add_library(ostrevane::options ALIAS ostrevane_options)
-target_compile_options(ostrevane_options INTERFACE
-  -Wall -Wextra -Wpedantic
-  # Floating point is part of the output: no fused multiply-add, no reassociation.
-  -ffp-contract=off)
+target_compile_options(ostrevane_options INTERFACE -Wall -Wextra -Wpedantic)
+# Floating point is part of the output: no fused multiply-add, no reassociation. The sources whose
+# arithmetic reaches the output forbid contraction themselves too
+# (portable_maths/strict_floating_point.h); the hostile-flags preset leaves this flag out and
+# allows contraction everywhere, to check that they do.
+option(OSTREVANE_FP_CONTRACT_OFF "Compile with -ffp-contract=off" ON)
+if(OSTREVANE_FP_CONTRACT_OFF)
+  target_compile_options(ostrevane_options INTERFACE -ffp-contract=off)
+endif()
+# 32-bit x86: SSE2 arithmetic, not the x87 unit, whose extended precision and double rounding
+# change results (portable_maths/strict_floating_point.h stops a build without it). Every x86
+# processor since about 2003 has SSE2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$")
+  target_compile_options(ostrevane_options INTERFACE -msse2 -mfpmath=sse)
+endif()
 if(OSTREVANE_SANITIZE)
   target_compile_options(ostrevane_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

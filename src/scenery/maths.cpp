@@ -1,5 +1,9 @@
 #include "scenery/maths.h"
 
+// clang-format off: the floating-point settings hold from here on, so they come first.
+#include "portable_maths/strict_floating_point.h"
+// clang-format on
+
 #include <cmath>
 
 #include "portable_maths/atan2f.h"
