@@ -41,7 +41,9 @@ class Run {
       const AreaBakeOptions& options)
       : inputs_(inputs), ids_(ids), options_(options), rows_(ids.size()) {}
 
-  void work(bake::BakeCaches& caches) {
+  // Bakes landblocks until none is left; after_each runs after every landblock.
+  template <typename AfterEach>
+  void work(bake::BakeCaches& caches, AfterEach after_each) {
     try {
       while (!failed_.load(std::memory_order_relaxed)) {
         const std::size_t taken = next_.fetch_add(1);
@@ -51,6 +53,7 @@ class Run {
           fail(std::move(done).error());
           break;
         }
+        after_each();
       }
     } catch (const std::bad_alloc&) {
       // Nothing that allocates here: the error is made once the workers are done.
@@ -60,6 +63,20 @@ class Run {
     std::lock_guard lock(mutex_);
     ++finished_workers_;
     changed_.notify_all();
+  }
+
+  // The only worker, on the calling thread: progress between landblocks, about ten times a
+  // second, and once at the end.
+  void work_alone(bake::BakeCaches& caches, std::chrono::steady_clock::time_point start) {
+    auto reported = std::chrono::steady_clock::now();
+    work(caches, [&] {
+      if (!options_.on_progress) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - reported < std::chrono::milliseconds(100)) return;
+      reported = now;
+      options_.on_progress(progress(start));
+    });
+    if (options_.on_progress) options_.on_progress(progress(start));
   }
 
   // Waits for `workers` workers, reporting progress meanwhile.
@@ -140,12 +157,17 @@ std::expected<AreaBakeResult, tools::ToolError> bake_area(const bake::BakeInputs
   const auto start = std::chrono::steady_clock::now();
   const std::size_t jobs = std::max<std::size_t>(1, std::min(options.jobs, ids.size()));
   Run run(inputs, ids, options);
+  if (jobs == 1) {
+    // No thread for one job: the calling thread does the work.
+    run.work_alone(caches.worker(0), start);
+    return std::move(run).result(start);
+  }
   {
     std::vector<std::jthread> workers;
     workers.reserve(jobs);
     for (std::size_t w = 0; w < jobs; ++w) {
       bake::BakeCaches& worker_caches = caches.worker(w);
-      workers.emplace_back([&run, &worker_caches] { run.work(worker_caches); });
+      workers.emplace_back([&run, &worker_caches] { run.work(worker_caches, [] {}); });
     }
     run.wait(jobs, start);
   }

@@ -64,9 +64,10 @@ struct AreaBakeResult {
   std::chrono::steady_clock::duration elapsed{};
 };
 
-// Bakes every landblock of `ids` with `options.jobs` workers drawing on `caches`. Fails when a
-// landblock file cannot be written ("write {path}") or memory runs out; inside the bake a record
-// that cannot be read only means fewer placements, and is logged in the pool.
+// Bakes every landblock of `ids` with `options.jobs` workers drawing on `caches` (one job: on the
+// calling thread, no thread started). Fails when a landblock file cannot be written ("write
+// {path}") or memory runs out; inside the bake a record that cannot be read only means fewer
+// placements, and is logged in the pool.
 std::expected<AreaBakeResult, tools::ToolError> bake_area(const bake::BakeInputs& inputs,
                                                           std::span<const std::uint16_t> ids,
                                                           const AreaBakeOptions& options,
