@@ -111,6 +111,8 @@ formats::GfxObj box(std::uint32_t id, float width, float depth, float height, in
 
 }  // namespace
 
+// The draws are made one statement at a time, in a fixed order: the order in which a call's
+// arguments are evaluated differs between compilers and processors.
 ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   ModelIds ids;
   const auto add_gfx = [&](const formats::GfxObj& gfx) {
@@ -118,10 +120,15 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   };
   // Trunks 0x01000001.. and crowns 0x01000011.., combined into trees 0x02000001..
   for (std::uint32_t i = 0; i < 6; ++i) {
-    add_gfx(cylinder(0x01000001 + i, random.real(0.25f, 0.6f), random.real(3, 8), 8, 3));
-    add_gfx(ellipsoid(0x01000011 + i, random, random.real(1.5f, 4), random.real(1.5f, 4),
-                      random.real(1.5f, 3.5f), 0.0f, static_cast<int>(random.range(4, 9)),
-                      static_cast<int>(random.range(8, 16)), 0.08f));
+    const float height = random.real(3, 8);
+    const float radius = random.real(0.25f, 0.6f);
+    add_gfx(cylinder(0x01000001 + i, radius, height, 8, 3));
+    const auto segments = static_cast<int>(random.range(8, 16));
+    const auto rings = static_cast<int>(random.range(4, 9));
+    const float rz = random.real(1.5f, 3.5f);
+    const float ry = random.real(1.5f, 4);
+    const float rx = random.real(1.5f, 4);
+    add_gfx(ellipsoid(0x01000011 + i, random, rx, ry, rz, 0.0f, rings, segments, 0.08f));
   }
   for (std::uint32_t i = 0; i < 8; ++i) {
     const std::uint32_t id = 0x02000001 + i;
@@ -140,23 +147,28 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   for (std::uint32_t i = 0; i < 10; ++i) {
     const std::uint32_t id = 0x01000020 + i;
     const float r = random.real(0.6f, 2.0f);
-    add_gfx(ellipsoid(id, random, r, r * random.real(0.7f, 1.3f), r * 0.6f, 0.0f,
-                      static_cast<int>(random.range(3, 6)), static_cast<int>(random.range(6, 12)),
-                      0.15f));
+    const auto segments = static_cast<int>(random.range(6, 12));
+    const auto rings = static_cast<int>(random.range(3, 6));
+    const float ry = r * random.real(0.7f, 1.3f);
+    add_gfx(ellipsoid(id, random, r, ry, r * 0.6f, 0.0f, rings, segments, 0.15f));
     ids.bushes.push_back(id);
   }
   for (std::uint32_t i = 0; i < 10; ++i) {
     const std::uint32_t id = 0x01000040 + i;
     const float r = random.real(0.5f, 3.0f);
-    add_gfx(ellipsoid(id, random, r, r * random.real(0.5f, 1.5f), r * 0.5f, -0.3f,
-                      static_cast<int>(random.range(3, 10)), static_cast<int>(random.range(6, 24)),
-                      0.3f));
+    const auto segments = static_cast<int>(random.range(6, 24));
+    const auto rings = static_cast<int>(random.range(3, 10));
+    const float ry = r * random.real(0.5f, 1.5f);
+    add_gfx(ellipsoid(id, random, r, ry, r * 0.5f, -0.3f, rings, segments, 0.3f));
     ids.rocks.push_back(id);
   }
   for (std::uint32_t i = 0; i < 6; ++i) {
     const std::uint32_t id = 0x01000080 + i;
-    add_gfx(box(id, random.real(6, 18), random.real(6, 14), random.real(4, 9),
-                static_cast<int>(random.range(2, 5))));
+    const auto grid = static_cast<int>(random.range(2, 5));
+    const float height = random.real(4, 9);
+    const float depth = random.real(6, 14);
+    const float width = random.real(6, 18);
+    add_gfx(box(id, width, depth, height, grid));
     ids.buildings.push_back(id);
   }
   // Houses of several parts: two boxes side by side.
