@@ -250,8 +250,8 @@ bool round_scaled_tiny(DD v, int s, double err, double* out) {
 // one below it when v lies below d. v - d is computed exactly enough for its sign: d 2^-s is
 // within a factor 2 of v.hi, so v.hi - d 2^-s is exact.
 double lower_candidate(DD v, int s) {
-  double d;
-  round_scaled(v, s, 0.0, &d);
+  double d = 0.0;
+  round_scaled(v, s, 0.0, &d);  // with no error to allow for, it always rounds
   if (d == kInf) return std::bit_cast<double>(0x7FEFFFFFFFFFFFFFull);
   if (d == 0.0) return 0.0;
   const int s1 = -s / 2;
