@@ -10,6 +10,11 @@ option(OSTREVANE_FP_CONTRACT_OFF "Compile with -ffp-contract=off" ON)
 if(OSTREVANE_FP_CONTRACT_OFF)
   target_compile_options(ostrevane_options INTERFACE -ffp-contract=off)
 endif()
+# 32-bit Linux: 64-bit file offsets, directory positions and inode numbers, as on 64-bit systems
+# (without them, reading a directory of a file system with 64-bit inode numbers fails).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT WIN32)
+  target_compile_definitions(ostrevane_options INTERFACE _FILE_OFFSET_BITS=64)
+endif()
 # 32-bit x86: SSE2 arithmetic, not the x87 unit, whose extended precision and double rounding
 # change results (portable_maths/strict_floating_point.h stops a build without it). Every x86
 # processor since about 2003 has SSE2.

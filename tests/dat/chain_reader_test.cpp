@@ -84,7 +84,7 @@ TEST(ChainReader, MatchesThePlainWalkOnRandomChains) {
     // Link a walk from `first`: each block's pointer picked among the shapes above.
     std::uint32_t block = first;
     for (int step = 0, steps = static_cast<int>(rng() % 400); step < steps; ++step) {
-      if (block + std::size_t{4} > length) break;
+      if (std::uint64_t{block} + 4 > length) break;  // no wrap-around with a 32-bit size_t
       std::uint32_t next = 0;
       switch (rng() % 16) {
         case 0: next = 0; break;
