@@ -1,7 +1,7 @@
 # Finds what the tests need and lists the Debian packages of what is missing in
-# OSTREVANE_MISSING_TEST_PACKAGES: GoogleTest (from its sources when cross-compiling), and on the
-# build machine MPFR (the portable maths' reference), libxml2 and libpng, and rsvg-convert (the
-# map's pictures).
+# OSTREVANE_MISSING_TEST_PACKAGES: GoogleTest (from its sources when cross-compiling), and for a
+# build that runs on the build machine MPFR (the portable maths' reference), libxml2 and libpng,
+# and rsvg-convert (the map's pictures).
 set(OSTREVANE_MISSING_TEST_PACKAGES)
 if(CMAKE_CROSSCOMPILING)
   set(OSTREVANE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
@@ -14,7 +14,7 @@ else()
     list(APPEND OSTREVANE_MISSING_TEST_PACKAGES libgtest-dev)
   endif()
 endif()
-if(NOT WIN32)
+if(NOT CMAKE_CROSSCOMPILING)
   find_path(MPFR_INCLUDE_DIR mpfr.h)
   find_library(MPFR_LIBRARY mpfr)
   find_library(GMP_LIBRARY gmp)

@@ -17,7 +17,8 @@ endif()
 
 execute_process(
   COMMAND ${runner} "${SCENERY_TOOL}" bake --maths portable --quiet
-          --portal "${WORK_DIR}/world/client_portal.dat" --cell "${WORK_DIR}/world/client_cell_1.dat"
+          --jobs 1 --portal "${WORK_DIR}/world/client_portal.dat"
+          --cell "${WORK_DIR}/world/client_cell_1.dat"
           --out "${WORK_DIR}/bake"
   RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

@@ -100,13 +100,14 @@ TEST_F(DemoWorld, RingEqualsTheDeterminismRunForAnyJobsAndOrder) {
 }
 
 // With the portable maths the ring's files are the same bytes on every platform: the digest of
-// its manifest (which holds the SHA-256 of every file as written) was obtained on Linux, and the
-// Windows build's suite checks it too.
+// its manifest (which holds the SHA-256 of every file as written) was obtained on x86-64 Linux,
+// and the suites of the Windows, 64-bit ARM and 32-bit x86 builds check it too (on one job, which
+// starts no thread).
 TEST_F(DemoWorld, RingWithThePortableMathsIsTheSameOnEveryPlatform) {
   constexpr std::string_view kManifestDigest = OSTREVANE_PORTABLE_RING_MANIFEST_SHA256;
   const scenery::Maths& portable = **scenery::maths_named("portable");
   testing::TempDir out;
-  const AreaBakeResult result = bake_ring(out.path(), with_jobs(2), portable);
+  const AreaBakeResult result = bake_ring(out.path(), with_jobs(1), portable);
   ASSERT_EQ(result.rows.size(), 169u);
   for (const ManifestRow& row : result.rows) {
     const std::string name = bake::landblock_file_name(row.id);
