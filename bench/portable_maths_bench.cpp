@@ -1,6 +1,7 @@
 // The portable maths functions against the C library's on the scenery bake's kinds of
-// arguments. Each benchmark runs one function over a fixed set of 4096 arguments; the counter
-// time_per_call is the CPU time per call.
+// arguments, and pow on arguments whose results lie near midpoints, where its final path decides.
+// Each benchmark runs one function over a fixed set of arguments (4096 of the bake's kinds); the
+// counter time_per_call is the CPU time per call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
+#include "portable_maths/tools/hard_pow_cases.h"
 
 namespace {
 
@@ -64,6 +67,28 @@ std::vector<Pair> pow_wide() {
   return out;
 }
 
+// Constructed results near midpoints (hard_pow_cases.h): squares (most decided by the exact
+// comparison), square roots (all of them), and the pairs of bases next to 1 with half- and
+// quarter-integer exponents that only the evaluation decides.
+std::vector<Pair> pow_near_midpoints(int family) {
+  namespace hard = pm::hard_cases;
+  hard::Random random(11);
+  std::vector<hard::PowArguments> cases;
+  if (family == 0) cases = hard::squares_near_midpoints(random, static_cast<int>(kArguments));
+  if (family == 1) cases = hard::square_roots_near_midpoints(random, static_cast<int>(kArguments));
+  if (family == 2) {
+    for (const hard::PowArguments& c : hard::near_one_fractional_powers(64, 1001)) {
+      if (pm::detail::pow_path(c.x, c.y) == pm::detail::PowPath::kEvaluation) cases.push_back(c);
+    }
+  }
+  std::vector<Pair> out;
+  for (const hard::PowArguments& c : cases) out.push_back({c.x, c.y});
+  return out;
+}
+std::vector<Pair> pow_squares_near_midpoints() { return pow_near_midpoints(0); }
+std::vector<Pair> pow_square_roots_near_midpoints() { return pow_near_midpoints(1); }
+std::vector<Pair> pow_evaluated_near_midpoints() { return pow_near_midpoints(2); }
+
 // Headings: max_rotation degrees times the draw, in radians, rounded to float.
 std::vector<float> headings(float factor) {
   Sequence s;
@@ -107,9 +132,9 @@ std::vector<float> slopes() {
 }
 
 // Seconds per call, printed with an SI prefix (n for nanoseconds).
-void set_time_per_call(benchmark::State& state) {
+void set_time_per_call(benchmark::State& state, std::size_t arguments) {
   state.counters["time_per_call"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kArguments,
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(arguments),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -119,7 +144,7 @@ void add(const std::string& name, Arguments arguments, Call call) {
     for (auto _ : state) {
       for (const auto& a : arguments) call(a);
     }
-    set_time_per_call(state);
+    set_time_per_call(state, arguments.size());
   });
 }
 
@@ -128,7 +153,10 @@ void register_all() {
     const char* set;
     std::vector<Pair> (*make)();
   };
-  for (const PowCase& c : {PowCase{"bake", pow_bake}, PowCase{"wide", pow_wide}}) {
+  for (const PowCase& c : {PowCase{"bake", pow_bake}, PowCase{"wide", pow_wide},
+                           PowCase{"squares_near_midpoints", pow_squares_near_midpoints},
+                           PowCase{"square_roots_near_midpoints", pow_square_roots_near_midpoints},
+                           PowCase{"evaluated_near_midpoints", pow_evaluated_near_midpoints}}) {
     const std::vector<Pair> arguments = c.make();
     add(std::string("pow/") + c.set + "/portable", arguments,
         [](const Pair& p) { benchmark::DoNotOptimize(pm::pow(p.x, p.y)); });
