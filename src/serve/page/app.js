@@ -276,7 +276,11 @@
 
   const Status = L.Control.extend({
     options: { position: 'bottomleft' },
-    onAdd: function () { this.div = L.DomUtil.create('div', 'status'); this.div.textContent = ' '; return this.div; },
+    onAdd: function () {
+      this.div = L.DomUtil.create('div', 'status');
+      this.div.textContent = 'Point at the map for its landblock';
+      return this.div;
+    },
   });
 
   // --- drift -------------------------------------------------------------------------------
@@ -356,8 +360,7 @@
     else map.fitBounds([[0, 0], [WORLD, WORLD]]);
 
     map.on('baselayerchange', (e) => { baseName = layerOf[L.stamp(e.layer)]; legend.update(); writeAddress(); });
-    map.on('zoomend', () => { legend.update(); scaleBar.update(); });
-    map.on('moveend', () => { writeAddress(); drawDriftMarkers(); });
+    map.on('moveend', () => { legend.update(); scaleBar.update(); writeAddress(); drawDriftMarkers(); });
     map.on('mousemove', (e) => {
       const x = e.latlng.lng;
       const y = e.latlng.lat;
@@ -366,6 +369,8 @@
       status.div.textContent = hex4(id) + '  x ' + ((x - Math.floor(x)) * UNITS).toFixed(1) +
         '  y ' + ((y - Math.floor(y)) * UNITS).toFixed(1);
     });
+    legend.update();
+    scaleBar.update();
     if (address.selection) select(address.selection).catch((error) => note(error.message));
     if (w.compared) pollDrift();
     writeAddress();
