@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::size_t argument(int argc, char** argv, int index, std::size_t fallback) {
-  return argc > index ? static_cast<std::size_t>(std::strtoull(argv[index], nullptr, 10)) : fallback;
+  return argc > index ? static_cast<std::size_t>(std::strtoull(argv[index], nullptr, 10))
+                      : fallback;
 }
 
 std::vector<std::string> tile_paths(std::size_t distinct, std::size_t requests) {
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
   const std::size_t failed = paths.size() - done.size();
   std::sort(done.begin(), done.end());
   const auto percentile = [&](double p) {
-    return done.empty() ? 0.0 : done[std::min(done.size() - 1, static_cast<std::size_t>(p * done.size()))];
+    return done.empty()
+               ? 0.0
+               : done[std::min(done.size() - 1, static_cast<std::size_t>(p * done.size()))];
   };
   std::printf(
       "serve-load: %zu clients, %zu tile requests (%zu distinct tiles) in %.2f s: %.0f requests/s; "

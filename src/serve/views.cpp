@@ -210,7 +210,7 @@ std::string world_json(const World& world, const WorldCaption& caption) {
   }
   json height_scale = json::array();
   for (int i = 0; i <= 4; ++i) {
-    const double h = low + (high - low) * i / 4.0;
+    const double h = low + (static_cast<double>(high) - low) * static_cast<double>(i) / 4.0;
     height_scale.push_back(
         {{"value", number(h)}, {"colour", css_colour(height_colour(h, {low, high}))}});
   }

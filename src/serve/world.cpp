@@ -155,7 +155,8 @@ std::optional<std::string> placement_key(std::string_view line) {
   if (!fields) return std::nullopt;
   const auto& v = fields->values;
   std::string key(v[0]);
-  for (std::size_t i : {9, 10, 11}) key.append(":").append(v[i]);
+  for (std::size_t i : {std::size_t{9}, std::size_t{10}, std::size_t{11}})
+    key.append(":").append(v[i]);
   return key;
 }
 

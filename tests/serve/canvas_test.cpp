@@ -20,7 +20,7 @@ constexpr Rgb kBlue{0, 0, 255};
 std::size_t count(const Canvas& canvas, Rgb colour) {
   std::size_t n = 0;
   for (int y = 0; y < canvas.height(); ++y) {
-    for (int x = 0; x < canvas.width(); ++x) n += canvas.at(x, y) == colour ? 1 : 0;
+    for (int x = 0; x < canvas.width(); ++x) n += canvas.at(x, y) == colour ? 1u : 0u;
   }
   return n;
 }
