@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
       threads.emplace_back([&] {
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
         client.set_read_timeout(60, 0);
         for (std::size_t i = next++; i < paths.size() && Clock::now() < deadline; i = next++) {
           const auto sent = Clock::now();

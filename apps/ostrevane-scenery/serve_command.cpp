@@ -1,5 +1,6 @@
 #include "ostrevane-scenery/serve_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -28,6 +29,8 @@ std::expected<void, tools::ToolError> run_serve(const ServeOptions& options,
   caption.bake = options.bake_dir ? dat::lossy_utf8(*options.bake_dir)
                                   : "baked on demand (" + caption.maths + " maths)";
   if (options.diff_dir) caption.diff = dat::lossy_utf8(*options.diff_dir);
+  caption.run = std::to_string(std::chrono::system_clock::now().time_since_epoch() /
+                               std::chrono::microseconds(1));
 
   serve::WorldOptions world_options;
   world_options.bake_dir = options.bake_dir;

@@ -16,7 +16,9 @@ struct ServeOptions {
   std::optional<std::string> diff_dir;
   std::string maths = "system";  // or "portable"
   std::string listen = "127.0.0.1:8080";
-  std::size_t threads = 8;
+  // Connections answered at once: a keep-alive connection holds a thread while it is open, and a
+  // browser opens six.
+  std::size_t threads = 32;
 };
 
 // Serves until the process is stopped; fails when the world cannot be opened or the address

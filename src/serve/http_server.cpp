@@ -24,6 +24,9 @@ HttpServer::HttpServer(Service& service, std::size_t threads)
   threads = std::max<std::size_t>(threads, 1);
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(kMaxBodyBytes);
+  // A response goes out in two writes (headers, body): without this the second waits for the
+  // client's delayed acknowledgement of the first, some 40 ms.
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
@@ -44,7 +47,7 @@ HttpServer::HttpServer(Service& service, std::size_t threads)
             mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
         Response answer = answering->respond(request.method, path, query);
         response.status = answer.status;
-        response.set_header("Cache-Control", answer.cacheable ? "max-age=300" : "no-store");
+        response.set_header("Cache-Control", answer.cacheable ? "max-age=86400" : "no-store");
         response.set_content(std::move(answer.body), std::string(answer.content_type));
         return httplib::Server::HandlerResponse::Handled;
       });

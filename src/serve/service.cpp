@@ -57,12 +57,12 @@ Response Service::respond(std::string_view method, std::string_view path, std::s
         Overloaded{
             [](const PageRoute&) {
               const Asset page = page_asset();
-              return Response{200, page.content_type, std::string(page.bytes), true};
+              return Response{200, page.content_type, std::string(page.bytes), false};
             },
             [](const AssetRoute& r) {
               auto asset = find_asset(r.name);
               if (!asset) return text(404, "no such asset");
-              return Response{200, asset->content_type, std::string(asset->bytes), true};
+              return Response{200, asset->content_type, std::string(asset->bytes), false};
             },
             [this](const TileRoute& r) { return tile(r); },
             [this](const WorldRoute&) {

@@ -18,7 +18,9 @@ struct Response {
   int status = 200;
   std::string_view content_type = "text/plain; charset=utf-8";
   std::string body;
-  bool cacheable = false;  // the same request always gets the same body
+  // A tile: the same request gets the same body while the server runs, and the page puts the
+  // run in the tiles' addresses, so a browser may keep them.
+  bool cacheable = false;
 };
 
 struct ServiceOptions {

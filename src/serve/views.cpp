@@ -218,6 +218,7 @@ std::string world_json(const World& world, const WorldCaption& caption) {
                    {"cell", caption.cell},
                    {"bake", caption.bake},
                    {"maths", caption.maths},
+                   {"run", caption.run},
                    {"compared", world.compared()},
                    {"zoom", {{"overview_max", kMaxOverviewZoom}, {"max", kMaxZoom}}},
                    {"landblock_units", 192},

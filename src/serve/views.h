@@ -19,6 +19,9 @@ struct WorldCaption {
   std::string bake;  // where the placements come from
   std::optional<std::string> diff;
   std::string maths;
+  // Differs from one run of the server to the next: the page puts it in the tiles' addresses,
+  // so that a browser may keep tiles as long as it likes and never shows another run's.
+  std::string run;
 };
 
 // A failure the page shows: an HTTP status and its message.

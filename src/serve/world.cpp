@@ -303,9 +303,44 @@ std::expected<std::shared_ptr<const LandblockDetail>, tools::ToolError> World::d
   return shared;
 }
 
+LandblockSummary World::baked_summary(std::uint16_t id) {
+  LandblockSummary summary;
+  if (archives_.cell.find(std::uint32_t{id} << 16 | 0xFFFF) == nullptr) return summary;
+  bake::BakedLandblock baked;
+  {
+    auto caches = take_caches();
+    baked = bake::bake_landblock_with_ground(inputs_, *caches, id);
+    give_back(std::move(caches));
+  }
+  summary.has_terrain = baked.terrain.has_value();
+  summary.baked = true;
+  summary.placements = static_cast<std::uint32_t>(baked.placements.size());
+  summary.buildings = static_cast<std::uint32_t>(baked.buildings.size());
+  if (baked.terrain) {
+    const scenery::VertexHeights heights = scenery::vertex_heights(inputs_.region, *baked.terrain);
+    double total = 0.0;
+    for (float h : heights) total += std::isfinite(h) ? h : 0.0f;
+    summary.mean_height = static_cast<float>(total / 81.0);
+  }
+  for (const scenery::Placement& placement : baked.placements) {
+    summary.models.push_back(placement.obj_id);
+  }
+  std::sort(summary.models.begin(), summary.models.end());
+  summary.models.erase(std::unique(summary.models.begin(), summary.models.end()),
+                       summary.models.end());
+  summary.models.shrink_to_fit();
+  return summary;
+}
+
 const LandblockSummary& World::summary(std::uint16_t id) {
   std::call_once(summary_once_[id], [&] {
     LandblockSummary& summary = summaries_[id];
+    if (!options_.bake_dir && !options_.diff_dir) {
+      summary = baked_summary(id);
+      summary_ready_[id].store(true, std::memory_order_release);
+      surveyed_.fetch_add(1);
+      return;
+    }
     auto made = make_detail(id);
     if (!made) {
       summary.error = made.error().report();
@@ -315,7 +350,6 @@ const LandblockSummary& World::summary(std::uint16_t id) {
       summary.baked = detail.map.baked;
       summary.placements = static_cast<std::uint32_t>(detail.map.placement_count);
       summary.buildings = static_cast<std::uint32_t>(detail.buildings.size());
-      summary.skipped = static_cast<std::uint32_t>(detail.skipped.size());
       summary.malformed_lines = static_cast<std::uint32_t>(detail.map.malformed_lines);
       if (detail.map.heights) {
         double total = 0.0;
@@ -352,7 +386,7 @@ void World::survey(std::stop_token stop, std::size_t workers) {
       const std::size_t next = survey_next_.fetch_add(1);
       if (next >= kWorldLandblocks) return;
       try {
-        (void)summary(static_cast<std::uint16_t>(next));
+        (void)summary(static_cast<std::uint16_t>(kWorldLandblocks - 1 - next));
       } catch (const std::bad_alloc&) {
         return;  // left for a request to compute, or to fail there
       }

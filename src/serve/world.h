@@ -75,7 +75,6 @@ struct LandblockSummary {
   bool baked = false;  // the bake holds the landblock
   std::uint32_t placements = 0;
   std::uint32_t buildings = 0;
-  std::uint32_t skipped = 0;
   std::uint32_t malformed_lines = 0;
   float mean_height = 0.0f;
   map::LandblockDrift drift = map::LandblockDrift::kNone;
@@ -114,7 +113,9 @@ class World {
   // The summary when it has been computed, else null.
   const LandblockSummary* summary_if_ready(std::uint16_t id) const;
 
-  // Computes every landblock's summary on `workers` threads until done or asked to stop.
+  // Computes every landblock's summary on `workers` threads until done or asked to stop, from
+  // the last landblock backwards (a request's overview goes forwards: the two share the work
+  // rather than wait for each other).
   void survey(std::stop_token stop, std::size_t workers);
   // Summaries computed so far.
   std::size_t surveyed() const noexcept { return surveyed_.load(); }
@@ -127,6 +128,8 @@ class World {
   World(bake::OpenWorld archives, const scenery::Maths& maths, WorldOptions options);
 
   [[nodiscard]] std::expected<LandblockDetail, tools::ToolError> make_detail(std::uint16_t id);
+  // A summary straight from the bake, without the lines: when nothing is read or compared.
+  LandblockSummary baked_summary(std::uint16_t id);
   std::unique_ptr<bake::BakeCaches> take_caches();
   void give_back(std::unique_ptr<bake::BakeCaches> caches);
 

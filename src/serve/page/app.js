@@ -334,7 +334,7 @@
     world = w;
     $('source').textContent = 'Placements: ' + w.bake + (w.diff ? '; compared with ' + w.diff : '') +
       '. Archives: ' + w.portal + ', ' + w.cell + '.';
-    const tileLayer = (name) => L.tileLayer('/tiles/' + name + '/{z}/{x}/{y}.png', {
+    const tileLayer = (name) => L.tileLayer('/tiles/' + name + '/{z}/{x}/{y}.png?run=' + w.run, {
       tileSize: 256, minZoom: 0, maxZoom: 12, maxNativeZoom: w.zoom.max, noWrap: true,
       bounds: [[0, 0], [WORLD, WORLD]], keepBuffer: 1,
     });
