@@ -82,7 +82,8 @@ void add_maths_option(CLI::App& command, std::string& maths) {
 }
 
 // "LOW:HIGH", two decimal numbers with LOW below HIGH.
-std::expected<std::pair<double, double>, std::string> parse_height_scale(const std::string& text) {
+[[nodiscard]] std::expected<std::pair<double, double>, std::string> parse_height_scale(
+    const std::string& text) {
   const std::size_t colon = text.find(':');
   const auto number = [](std::string_view part) -> std::optional<double> {
     double value = 0.0;

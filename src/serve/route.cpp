@@ -41,14 +41,15 @@ std::optional<std::vector<std::string_view>> segments(std::string_view path, std
 RouteError not_found(std::string message) { return {404, std::move(message)}; }
 RouteError bad_request(std::string message) { return {400, std::move(message)}; }
 
-std::expected<Layer, RouteError> parse_layer(std::string_view text) {
+[[nodiscard]] std::expected<Layer, RouteError> parse_layer(std::string_view text) {
   for (Layer layer : {Layer::kDensity, Layer::kHeight, Layer::kDrift}) {
     if (layer_name(layer) == text) return layer;
   }
   return std::unexpected(not_found("no such layer"));
 }
 
-std::expected<Route, RouteError> tile_route(const std::vector<std::string_view>& parts) {
+[[nodiscard]] std::expected<Route, RouteError> tile_route(
+    const std::vector<std::string_view>& parts) {
   // tiles LAYER Z X Y.png
   if (parts.size() != 5 || !parts[4].ends_with(".png")) {
     return std::unexpected(not_found("a tile is /tiles/LAYER/Z/X/Y.png"));
@@ -67,7 +68,7 @@ std::expected<Route, RouteError> tile_route(const std::vector<std::string_view>&
   return TileRoute{*layer, static_cast<int>(*z), *x, *y};
 }
 
-std::expected<Route, RouteError> pick_route(std::string_view query) {
+[[nodiscard]] std::expected<Route, RouteError> pick_route(std::string_view query) {
   std::array<double, 3> values{};
   const std::array<std::string_view, 3> keys{"x", "y", "r"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -87,8 +88,8 @@ std::expected<Route, RouteError> pick_route(std::string_view query) {
   return PickRoute{values[0], values[1], values[2]};
 }
 
-std::expected<Route, RouteError> api_route(const std::vector<std::string_view>& parts,
-                                           std::string_view query) {
+[[nodiscard]] std::expected<Route, RouteError> api_route(const std::vector<std::string_view>& parts,
+                                                         std::string_view query) {
   const std::string_view what = parts.size() > 1 ? parts[1] : std::string_view();
   if (parts.size() == 2 && what == "world") return WorldRoute{};
   if (parts.size() == 2 && what == "drift") return DriftRoute{};

@@ -49,8 +49,8 @@ json footprint_json(const scenery::Footprint& f) {
           {"max_y", number(f.max_y)}};
 }
 
-std::expected<std::shared_ptr<const LandblockDetail>, ViewError> detail_of(World& world,
-                                                                           std::uint16_t id) {
+[[nodiscard]] std::expected<std::shared_ptr<const LandblockDetail>, ViewError> detail_of(
+    World& world, std::uint16_t id) {
   auto detail = world.detail(id);
   if (!detail) return std::unexpected(ViewError{500, detail.error().report()});
   return std::move(*detail);

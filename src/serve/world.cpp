@@ -37,7 +37,7 @@ std::uint64_t road_cells(const formats::CellLandblock& terrain) {
 }
 
 // The landblock's file in `directory`: its bytes, or nothing when there is none.
-std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
+[[nodiscard]] std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
     const std::string& directory, std::uint16_t id, std::size_t limit) {
   const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
   auto read = diff::read_file_prefix(path, limit);

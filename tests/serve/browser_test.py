@@ -210,9 +210,15 @@ def run_checks(driver, server, here, checks):
     checks.check(close(picture.getpixel(px), hex_colour(world["drift_scale"][0]["colour"])),
                  f"overview: drift marker on 0xA9B4 in the last-decimal colour, "
                  f"seen {picture.getpixel(px)}")
-    items = driver.find_elements(By.CSS_SELECTOR, "#drift-list li")
-    checks.check([i.get_attribute("data-id") for i in items] == ["0xA9B4"],
-                 "drift: the list names 0xA9B4")
+    # The page asks for the list again while the server's survey goes on.
+    def listed(d):
+        items = d.find_elements(By.CSS_SELECTOR, "#drift-list li")
+        return [i.get_attribute("data-id") for i in items] or False
+    try:
+        names = WebDriverWait(driver, WAIT_SECONDS).until(listed)
+    except Exception:
+        names = []
+    checks.check(names == ["0xA9B4"], f"drift: the list names 0xA9B4 ({names})")
 
     # The detail: a placement of another landblock as a glyph of its kind, and a click on it
     # shows its line as the bake wrote it.

@@ -31,7 +31,7 @@ TEST(HttpServer, ServesManyClientsAtOnceAndRefusesWhatItDoesNotServe) {
   ASSERT_TRUE(archives);
   auto world = World::open(std::move(*archives), scenery::system_maths(), {});
   ASSERT_TRUE(world);
-  Service service(**world, WorldCaption{"portal", "cell", "bake", {}, "system"});
+  Service service(**world, WorldCaption{"portal", "cell", "bake", {}, "system", "1"});
   HttpServer server(service, 4);
   auto port = server.bind({"127.0.0.1", 0});
   ASSERT_TRUE(port) << port.error();

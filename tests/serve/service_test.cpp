@@ -80,7 +80,7 @@ class ServiceTest : public ::testing::Test {
     ASSERT_TRUE(world);
     world_ = std::move(*world);
     service_ =
-        std::make_unique<Service>(*world_, WorldCaption{"portal", "cell", "bake", {}, "system"});
+        std::make_unique<Service>(*world_, WorldCaption{"portal", "cell", "bake", {}, "system", "1"});
   }
 
   // Serves from bake directory "here", compared with "other": 0x1010's third line moved by
