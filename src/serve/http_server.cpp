@@ -2,18 +2,108 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+
+#include "platform/socket.h"
+
 namespace ostrevane::serve {
 
 namespace {
 
 // Requests carry no body worth reading: anything above this is refused.
 constexpr std::size_t kMaxBodyBytes = 1024;
+// A request's line, headers and body together, at most. The HTTP library bounds each header line
+// but not their number: without this a client could send headers until memory ran out.
+constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+
+// A connection's bytes for the HTTP library, read through a buffer and cut off once a request
+// has taken kMaxRequestBytes.
+class BoundedStream final : public httplib::Stream {
+ public:
+  BoundedStream(int socket, std::chrono::microseconds read_timeout,
+                std::chrono::microseconds write_timeout)
+      : socket_(socket), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+
+  // A new request starts: its own budget.
+  void next_request() { budget_ = kMaxRequestBytes; }
+  bool has_buffered() const { return begin_ < end_; }
+
+  bool is_readable() const override {
+    return has_buffered() || platform::wait_readable(socket_, read_timeout_);
+  }
+  bool is_writable() const override { return platform::wait_writable(socket_, write_timeout_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    size = std::min(size, budget_);
+    if (size == 0) return -1;
+    if (!has_buffered()) {
+      if (!platform::wait_readable(socket_, read_timeout_)) return -1;
+      const long n = platform::receive(socket_, buffer_.data(), buffer_.size());
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t count = std::min(size, end_ - begin_);
+    std::memcpy(ptr, buffer_.data() + begin_, count);
+    begin_ += count;
+    budget_ -= count;
+    return static_cast<ssize_t>(count);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return platform::send_some(socket_, ptr, size);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    platform::peer_address(socket_, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    platform::local_address(socket_, ip, port);
+  }
+  ::socket_t socket() const override { return socket_; }
+
+ private:
+  int socket_;
+  std::chrono::microseconds read_timeout_;
+  std::chrono::microseconds write_timeout_;
+  std::array<char, 4096> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::size_t budget_ = kMaxRequestBytes;
+};
+
+// The library's server with each connection read through a BoundedStream; the keep-alive loop
+// is the library's own, in the same order: wait for the next request up to the keep-alive
+// time-out, answer it, stop after the last one allowed or when either side closes.
+class BoundedServer final : public httplib::Server {
+ private:
+  bool process_and_close_socket(::socket_t socket) override {
+    using std::chrono::microseconds;
+    using std::chrono::seconds;
+    BoundedStream stream(socket, seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
+                         seconds(write_timeout_sec_) + microseconds(write_timeout_usec_));
+    const microseconds keep_alive = seconds(keep_alive_timeout_sec_);
+    bool ok = true;
+    for (std::size_t left = keep_alive_max_count_; ok && left > 0 && is_running(); --left) {
+      if (!stream.has_buffered() && !platform::wait_readable(socket, keep_alive)) break;
+      stream.next_request();
+      bool closed = false;
+      ok = process_request(stream, left == 1, closed, [](httplib::Request&) {}) && !closed;
+    }
+    platform::close_socket(socket);
+    return ok;
+  }
+};
 
 }  // namespace
 
 struct HttpServer::Impl {
   Service& service;
-  httplib::Server server;
+  BoundedServer server;
 
   explicit Impl(Service& s) : service(s) {}
 };

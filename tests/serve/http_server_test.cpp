@@ -70,6 +70,12 @@ TEST(HttpServer, ServesManyClientsAtOnceAndRefusesWhatItDoesNotServe) {
   auto posted = client.Post("/api/world", std::string(4096, 'x'), "text/plain");
   ASSERT_TRUE(posted);
   EXPECT_GE(posted->status, 400) << "a body above the bound, or a method other than GET";
+  // Headers past the bound of a request: cut off, and the server goes on.
+  httplib::Headers many;
+  for (int i = 0; i < 100; ++i)
+    many.emplace("X-Filler-" + std::to_string(i), std::string(1000, 'a'));
+  auto flooded = httplib::Client("127.0.0.1", *port).Get("/", many);
+  EXPECT_TRUE(!flooded || flooded->status >= 400);
   auto page = client.Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
