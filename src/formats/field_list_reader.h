@@ -1,15 +1,15 @@
-// Reads a record as its field list says (field_list.h): the readers of the region family and of
-// scenes, which add no context frames of their own. A short read fails with "failed to fill whole
-// buffer" alone, and the cursor stays where the failed read left it; a nested record that has a
-// field-by-field reader of its own (the object description's graphics Frame) is read by that
-// reader, so its failures carry its frames.
+// Reads a record as its field list says (field_list.h): the readers of the region family, of
+// scenes, of the vertex array and of polygons, which add no context frames of their own. A short
+// read fails with "failed to fill whole buffer" alone, and the cursor stays where the failed read
+// left it. A nested record whose reader goes field by field (the object description's graphics
+// Frame, a vertex) is read by that reader, so its failures carry its frames.
 //
-// Lists: a u32 count, then the elements. A list of numbers is read as one block (the whole block
+// Lists: a u32 count, then the elements. A run of numbers is read as one block (the whole block
 // must be present, otherwise nothing is allocated); any other list reserves room for no more
-// elements than the bytes left could hold, counting the fewest bytes an element reads.
+// elements than the bytes left could hold, counting the fewest bytes an element takes up.
 //
-// The lists read this way hold no maps, separate counts, optional file ids, trees or skipped
-// bytes, and this reader reads none.
+// The lists read this way hold no packed or 16-bit counts, optional file ids, trees, skipped or
+// discarded bytes, and this reader reads none.
 #pragma once
 
 #include <array>
@@ -21,12 +21,14 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "formats/field_list.h"
 #include "formats/frame.h"
 #include "formats/record_reading.h"
+#include "formats/vertex_array.h"
 
 namespace ostrevane::formats {
 
@@ -159,17 +161,38 @@ class FieldListReader {
   void text(std::string_view, std::string& text) {
     if (ok()) take(text, read_padded_string(cursor_));
   }
-  // The graphics Frame of an object description, with its own reader and frames.
-  void record(std::string_view, Frame& frame) {
-    if (ok()) take(frame, Frame::unpack(cursor_, kGraphicsSource));
-  }
   template <class Record>
   void record(std::string_view, Record& record) {
-    if (ok()) fields(*this, record);
+    if (ok()) take(record, read_element<Record>(cursor_));
+  }
+  // A count stored apart from its elements: kept for the elements that follow.
+  template <class Container, class Count>
+  void count(std::string_view, const Container&, CountAs<Count>) {
+    Count count{};
+    if (ok()) take(count, cursor_.read<Count>());
+    pending_count_ = count;
   }
   template <class T, std::size_t N>
   void elements(std::string_view, std::array<T, N>& values) {
     if (ok()) take(values, read_scalar_array<T, N>(cursor_));
+  }
+  // The entries counted by the count just read; a later key replaces an earlier one. Nothing is
+  // reserved: the count is the data's word alone.
+  template <class Key, class Value>
+  void elements(std::string_view, std::unordered_map<Key, Value>& map) {
+    for (std::uint64_t i = 0; ok() && i < pending_count_; ++i) {
+      Key key{};
+      take(key, cursor_.read<Key>());
+      Value value;
+      if (ok()) take(value, read_element<Value>(cursor_));
+      if (ok()) map.insert_or_assign(key, std::move(value));
+    }
+  }
+  // `length` numbers, one block.
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  void elements(std::string_view, std::vector<T>& values, std::size_t length) {
+    if (ok()) take(values, read_scalar_block<T>(cursor_, length));
   }
   template <class T>
   void list(std::string_view, std::vector<T>& list, CountAs<std::uint32_t>) {
@@ -209,11 +232,17 @@ class FieldListReader {
     }
   }
 
-  // One element of a list: a string, or a record read by its list.
+  // One element, or one nested record. A record whose reader goes field by field is read by
+  // that reader, so that its failures carry its frames: the graphics Frame of an object
+  // description, and a vertex of the vertex array. Any other record is read by its list.
   template <class T>
   static std::expected<T, ParseError> read_element(ByteCursor& cursor) {
     if constexpr (std::same_as<T, std::string>) {
       return read_padded_string(cursor);
+    } else if constexpr (std::same_as<T, Frame>) {
+      return Frame::unpack(cursor, kGraphicsSource);
+    } else if constexpr (std::same_as<T, SWVertex>) {
+      return SWVertex::unpack(cursor);
     } else {
       return read_by_fields<T>(cursor);
     }
@@ -221,6 +250,7 @@ class FieldListReader {
 
   ByteCursor& cursor_;
   std::optional<ParseError> error_;
+  std::uint64_t pending_count_ = 0;
 };
 
 template <class Record>

@@ -1,10 +1,9 @@
 // The field lists of the graphics object, its vertex array and its polygons (field_list.h); the
-// trees are in bsp_fields.h. SWVertex keeps its field-by-field reader (vertex_array.cpp): each
-// failure names the field with the line of its declaration in the struct and rewinds. The
-// readers of the array, the polygon and the object stay hand-written too: the array reads a
-// vertex count that it does not follow for other vertex types, and the object's degrade id is
-// present whenever its flag is set, even when it is 0, where an optional file id of this list
-// is absent when it is 0.
+// trees are in bsp_fields.h. The list reader reads the vertex array and the polygons. SWVertex
+// keeps its field-by-field reader (vertex_array.cpp): each failure names the field with the line
+// of its declaration in the struct, and rewinds. The object's own reader (gfx_obj.cpp) stays
+// hand-written: its degrade id is present whenever its flag is set, even when it is 0, where the
+// list's optional file ids are absent when they are 0; and its trees are read by the tree reader.
 #pragma once
 
 #include "formats/bsp.h"
