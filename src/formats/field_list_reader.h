@@ -8,8 +8,8 @@
 // must be present, otherwise nothing is allocated); any other list reserves room for no more
 // elements than the bytes left could hold, counting the fewest bytes an element takes up.
 //
-// The lists read this way hold no packed or 16-bit counts, optional file ids, trees, skipped or
-// discarded bytes, and this reader reads none.
+// The lists read this way hold no packed counts, no lists counted by anything but a u32, no
+// optional file ids, trees, skipped or discarded bytes, and this reader reads none of those.
 #pragma once
 
 #include <array>
@@ -236,7 +236,7 @@ class FieldListReader {
   // that reader, so that its failures carry its frames: the graphics Frame of an object
   // description, and a vertex of the vertex array. Any other record is read by its list.
   template <class T>
-  static std::expected<T, ParseError> read_element(ByteCursor& cursor) {
+  [[nodiscard]] static std::expected<T, ParseError> read_element(ByteCursor& cursor) {
     if constexpr (std::same_as<T, std::string>) {
       return read_padded_string(cursor);
     } else if constexpr (std::same_as<T, Frame>) {
