@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "map/map_svg.h"
 #include "ostrevane-scenery/bake_command.h"
 #include "tools/tool_error.h"
 
@@ -15,9 +16,11 @@ namespace ostrevane::scenery_tool {
 struct MapOptions {
   ArchiveOptions archives;
   std::optional<area::Rectangle> rectangle;  // none: the determinism tool's ring
+  bool all = false;  // the rectangle around every landblock that has terrain
+  map::MapScales scales;
   std::optional<std::string> bake_dir;
   std::optional<std::string> diff_dir;
-  std::string out_file;
+  std::string out_file;  // FILE.png: a PNG picture; anything else: the SVG
   std::size_t jobs = 1;
   std::string maths = "system";  // or "portable"
 };
