@@ -1,9 +1,10 @@
 // One list of fields per record. `fields(v, record)` names every stored field of a record once,
 // in file order, and says what it is; a visitor `v` then does its own work field by field: the
 // record encoder writes the bytes (write/record_encoder.h), the JSON writer the document that
-// `ostrevane-dat show` prints (inspect/json_fields.h), and the list reader reads the records
-// whose readers add no context frames (formats/field_list_reader.h). A new field is one line in
-// its record's list.
+// `ostrevane-dat show` prints (inspect/json_fields.h), and the list reader reads the region
+// family, scenes, vertex arrays and polygons, whose readers add no context frames
+// (formats/field_list_reader.h). The other readers stay written out where the errors they report
+// need it: each *_fields.h says which and why. A new field is one line in its record's list.
 //
 //   template <class V, FieldsOf<Scene> R>
 //   void fields(V& v, R& scene) {        // R is Scene or const Scene

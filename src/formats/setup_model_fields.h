@@ -1,9 +1,11 @@
 // The field lists of the setup model and its part records (field_list.h). CylSphere, LightInfo
 // and LocationType keep their field-by-field readers (setup_parts.cpp): each failure names the
-// field with the line of its declaration in the record's struct and rewinds. The model's own
-// reader (setup_model.cpp) stays hand-written as well: it fails on a negative placement count
-// with a message naming the model, reads 0 as an absent default id, and reads the hooks by
-// their type's body length, none of which this list says.
+// field with the line of its declaration in the record's struct and rewinds. The readers of the
+// model (setup_model.cpp) and of its placements (placement_type.cpp) stay written out too, for
+// what is not a field: a placement holds as many frames as the model has parts, a number its own
+// list cannot see; a hook's body is as long as its type says (one type's length depends on its
+// own bytes), and an unknown type fails with its own message; and a negative placement count
+// fails with a message that names the model.
 #pragma once
 
 #include "formats/field_list.h"
