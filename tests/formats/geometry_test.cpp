@@ -12,7 +12,7 @@
 #include "math/sphere.h"
 #include "math/vector3.h"
 #include "test_support.h"
-#include "write/geometry_encoder.h"
+#include "write/record_encoder.h"
 
 namespace ostrevane::formats {
 namespace {
