@@ -7,6 +7,7 @@
 #include "bake/ring_bake.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "platform/paths.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -32,16 +33,16 @@ std::vector<std::uint16_t> area_ids(const AreaOptions& area, const dat::DatDatab
 }
 
 std::expected<void, tools::ToolError> create_out_dir(const std::string& path) {
-  if (auto created = bake::create_dir_all(path); !created) {
-    return std::unexpected(
-        std::move(created).error().context("create directory " + dat::lossy_utf8(path)));
+  if (auto created = platform::create_directories(path); !created) {
+    return std::unexpected(tools::ToolError::from(created.error())
+                               .context("create directory " + dat::lossy_utf8(path)));
   }
   return {};
 }
 
 std::expected<void, tools::ToolError> write_manifest(const std::string& out_dir,
                                                      const area::Manifest& manifest) {
-  const std::string path = bake::join_path(out_dir, "manifest.tsv");
+  const std::string path = platform::join_path(out_dir, "manifest.tsv");
   return bake::write_file_whole(path, area::format_manifest(manifest));
 }
 

@@ -10,7 +10,7 @@
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "ostrevane-scenery/command_support.h"
-#include "platform/file_system.h"
+#include "platform/paths.h"
 #include "scenery/maths.h"
 
 namespace ostrevane::scenery_tool {
@@ -20,18 +20,6 @@ namespace {
 area::Rectangle ring_rectangle() {
   const std::vector<std::uint16_t> ring = bake::ring_landblock_ids();
   return {ring.front(), ring.back()};
-}
-
-// The directory part of a file path, or empty when there is none.
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "/\\"
-#else
-      "/"
-#endif
-  );
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
@@ -57,8 +45,8 @@ std::expected<void, tools::ToolError> run_map(const MapOptions& options, const C
   if (options.diff_dir) caption.compared_with = dat::lossy_utf8(*options.diff_dir);
   const std::string svg = map::render_map_svg(area, caption);
 
-  if (const std::string parent = parent_of(options.out_file); !parent.empty()) {
-    OSTREVANE_TRY_VOID(create_out_dir(parent));
+  if (const auto parent = platform::parent_path(options.out_file); parent && !parent->empty()) {
+    OSTREVANE_TRY_VOID(create_out_dir(*parent));
   }
   OSTREVANE_TRY_VOID(bake::write_file_whole(options.out_file, svg));
 

@@ -13,13 +13,6 @@
 
 namespace ostrevane::bake {
 
-// `name` inside `directory`; an empty directory leaves the name relative.
-std::string join_path(std::string_view directory, std::string_view name);
-
-// Creates `path` and its missing parents; an existing directory is fine. The error is the
-// operating system's text, without context.
-std::expected<void, tools::ToolError> create_dir_all(const std::string& path);
-
 // "0x" + four upper-case hexadecimal digits + ".scenery.jsonl".
 std::string landblock_file_name(std::uint16_t id);
 

@@ -12,9 +12,10 @@
 #include "area/manifest.h"
 #include "bake/landblock_bake.h"
 #include "bake/landblock_file.h"
-#include "check/child_process.h"
 #include "check/cpu_features.h"
 #include "dat/try.h"
+#include "platform/child_process.h"
+#include "platform/paths.h"
 
 namespace ostrevane::check {
 
@@ -25,7 +26,21 @@ constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UT
                                          "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8",
                                          "pt_BR.UTF-8", "de_DE",       "fr_FR"};
 
-std::string manifest_path(const std::string& dir) { return bake::join_path(dir, "manifest.tsv"); }
+// Runs the child, its failure to start or to be waited for naming the program.
+std::expected<platform::ProcessResult, tools::ToolError> run_child(
+    const std::string& program, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+  auto ran = platform::run_process(program, args, environment);
+  if (!ran) {
+    return std::unexpected(tools::ToolError::from(dat::IoError::from_system(ran.error().error))
+                               .context(std::string(ran.error().step) + " " + program));
+  }
+  return std::move(*ran);
+}
+
+std::string manifest_path(const std::string& dir) {
+  return platform::join_path(dir, "manifest.tsv");
+}
 
 // A run's manifest, as a child bake wrote it.
 std::expected<area::Manifest, tools::ToolError> read_manifest(const std::string& dir) {
@@ -98,7 +113,9 @@ class Check {
   }
 
  private:
-  std::string dir_of(std::string_view run) const { return bake::join_path(request_.out_dir, run); }
+  std::string dir_of(std::string_view run) const {
+    return platform::join_path(request_.out_dir, run);
+  }
 
   // Bakes the area into the run's directory and writes its manifest.
   std::expected<area::AreaBakeResult, tools::ToolError> bake(
@@ -106,7 +123,9 @@ class Check {
       const scenery::Maths* other_maths = nullptr) {
     const scenery::Maths& maths = other_maths != nullptr ? *other_maths : *request_.maths;
     const std::string dir = dir_of(run);
-    OSTREVANE_TRY_VOID(bake::create_dir_all(dir));
+    if (auto created = platform::create_directories(dir); !created) {
+      return std::unexpected(tools::ToolError::from(created.error()));
+    }
     area::AreaBakeOptions options;
     options.jobs = jobs;
     options.out_dir = dir;
@@ -223,12 +242,12 @@ class Check {
       outcome.condition = std::move(why);
       return std::optional<std::vector<area::ManifestRow>>();
     };
-    if (!active_cpu_maths() || !can_spawn_children()) {
+    if (!active_cpu_maths() || !platform::can_start_processes()) {
       return unavailable("only with the GNU C library on x86-64");
     }
     const std::vector<std::pair<std::string, std::string>> environment = {
         {kTunablesVariable, kTunablesWithoutFma}};
-    OSTREVANE_TRY(const ChildResult probe,
+    OSTREVANE_TRY(const platform::ProcessResult probe,
                   run_child(request_.child.program, {"cpu-features"}, environment));
     if (probe.exit_status != 0) {
       return std::unexpected(tools::ToolError(probe.err).context("cpu-maths run: cpu-features"));
@@ -244,7 +263,8 @@ class Check {
     std::vector<std::string> args = request_.child.bake_args;
     args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs),
                              "--maths", std::string(request_.maths->name)});
-    OSTREVANE_TRY(const ChildResult baked, run_child(request_.child.program, args, environment));
+    OSTREVANE_TRY(const platform::ProcessResult baked,
+                  run_child(request_.child.program, args, environment));
     if (baked.exit_status != 0) {
       return std::unexpected(tools::ToolError(baked.err).context("cpu-maths run: bake"));
     }

@@ -8,9 +8,10 @@
 #include <expected>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "dat/error.h"
-#include "platform/platform_file.h"
+#include "platform/file.h"
 
 namespace ostrevane::dat {
 
@@ -42,17 +43,12 @@ class MemorySource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// A file opened read-only; the one owner of its handle, closed when the source is destroyed.
+// A file opened read-only, owned through the platform's file: closed when the source is
+// destroyed.
 class FileSource final : public ByteSource {
  public:
   // Opens `path`, exactly as passed. The operating-system error when it cannot be opened.
   static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
-
-  FileSource(FileSource&& other) noexcept;
-  FileSource& operator=(FileSource&& other) noexcept;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  ~FileSource() override;
 
   // Moves the file position to `offset` and reports where it landed: the start of the header,
   // which is then read with positioned reads from there.
@@ -65,10 +61,9 @@ class FileSource final : public ByteSource {
   std::expected<std::uint64_t, IoError> length() const override;
 
  private:
-  explicit FileSource(platform::FileHandle file) noexcept : file_(file), open_(true) {}
+  explicit FileSource(platform::File file) noexcept : file_(std::move(file)) {}
 
-  platform::FileHandle file_{};
-  bool open_ = false;
+  platform::File file_;
 };
 
 }  // namespace ostrevane::dat

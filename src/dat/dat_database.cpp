@@ -13,6 +13,7 @@
 #include "dat/lrs.h"
 #include "dat/strings.h"
 #include "dat/try.h"
+#include "platform/file_system.h"
 
 namespace ostrevane::dat {
 
@@ -91,16 +92,6 @@ std::expected<DatHeader, ParseError> read_header(const ByteSource& source, std::
   if (!source.read_exact_at(start, bytes)) return read_header_fields(source, start);
   const MemorySource whole(bytes);
   return read_header_fields(whole, 0);
-}
-
-// The path as passed, as bytes: the native ones, or UTF-8 where the system's paths are wide.
-std::string path_bytes(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-#else
-  return path.native();
-#endif
 }
 
 DatError block_size_error(std::uint32_t block_size) {
@@ -353,7 +344,8 @@ DatDatabase::~DatDatabase() = default;
 std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::path& path) {
   auto file = FileSource::open(path);
   if (!file) {
-    return std::unexpected(DatError::path_error(path_bytes(path), std::move(file).error()));
+    return std::unexpected(
+        DatError::path_error(platform::utf8_from_path(path), std::move(file).error()));
   }
   // The header is read from where the file's position lands.
   if (auto r = file->seek_to(DatHeader::kOffset); !r) {

@@ -8,6 +8,7 @@
 #include "dat/text_decode.h"
 #include "diff/decimal.h"
 #include "diff/placement_fields.h"
+#include "platform/paths.h"
 
 namespace ostrevane::diff {
 
@@ -40,7 +41,7 @@ std::expected<Listing, tools::ToolError> list_side(const std::string& directory,
   if (auto listed = check_directory(directory); !listed) {
     return failure(listed.error(), "read directory " + dat::lossy_utf8(directory));
   }
-  const std::string manifest_path = bake::join_path(directory, kManifestName);
+  const std::string manifest_path = platform::join_path(directory, kManifestName);
   auto text = read_file_prefix(manifest_path, kMaxManifestLength);
   if (!text) return failure(text.error(), "read " + dat::lossy_utf8(manifest_path));
 
@@ -132,7 +133,7 @@ class Comparer {
 
  private:
   std::string path(Side side, std::uint16_t id) const {
-    return bake::join_path(directories_[static_cast<int>(side)], bake::landblock_file_name(id));
+    return platform::join_path(directories_[static_cast<int>(side)], bake::landblock_file_name(id));
   }
 
   void unreadable(std::uint16_t id, Side side, const std::string& file_path,

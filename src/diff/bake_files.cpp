@@ -59,38 +59,16 @@ std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
 }
 
 std::expected<FileReader, dat::IoError> FileReader::open(const std::string& path) {
-  // Non-blocking: opening a FIFO without a writer would otherwise wait for one.
-  auto file =
-      platform::open_read_only(platform::path_from_utf8(path), platform::OpenMode::kNonBlocking);
+  // Never waits: opening a FIFO without a writer would otherwise wait for one.
+  auto file = platform::File::open_regular(platform::path_from_utf8(path));
   if (!file) return std::unexpected(dat::IoError::from_system(file.error()));
-  FileReader reader(*file);
-  auto regular = platform::is_regular_file(*file);
-  if (!regular) return std::unexpected(dat::IoError::from_system(regular.error()));
-  if (!*regular) return std::unexpected(dat::IoError::from_message("not a regular file"));
-  return reader;
-}
-
-FileReader::FileReader(FileReader&& other) noexcept
-    : file_(other.file_), open_(std::exchange(other.open_, false)), offset_(other.offset_) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-  if (this != &other) {
-    if (open_) platform::close_file(file_);
-    file_ = other.file_;
-    open_ = std::exchange(other.open_, false);
-    offset_ = other.offset_;
-  }
-  return *this;
-}
-
-FileReader::~FileReader() {
-  if (open_) platform::close_file(file_);
+  return FileReader(std::move(*file));
 }
 
 std::expected<std::size_t, dat::IoError> FileReader::read(std::span<char> buffer) {
   // A regular file: a positioned read is the next read.
-  auto got = platform::read_some_at(
-      file_, offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+  auto got = file_.read_some_at(
+      offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
   if (!got) return std::unexpected(dat::IoError::from_system(got.error()));
   offset_ += *got;
   return *got;

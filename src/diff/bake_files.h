@@ -10,10 +10,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dat/error.h"
-#include "platform/platform_file.h"
+#include "platform/file.h"
 
 namespace ostrevane::diff {
 
@@ -26,25 +27,18 @@ std::expected<void, dat::IoError> check_directory(const std::string& path);
 std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
     const std::string& directory);
 
-// A regular file open for reading, closed with the object.
+// A regular file read from its start to its end, closed with the object.
 class FileReader {
  public:
   // Fails with the operating system's error, or "not a regular file".
   static std::expected<FileReader, dat::IoError> open(const std::string& path);
 
-  FileReader(FileReader&& other) noexcept;
-  FileReader& operator=(FileReader&& other) noexcept;
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
-  ~FileReader();
-
   // Reads up to `buffer.size()` bytes after those read so far; 0 at the end of the file.
   std::expected<std::size_t, dat::IoError> read(std::span<char> buffer);
 
  private:
-  explicit FileReader(platform::FileHandle file) : file_(file), open_(true) {}
-  platform::FileHandle file_{};
-  bool open_ = false;
+  explicit FileReader(platform::File file) noexcept : file_(std::move(file)) {}
+  platform::File file_;
   std::uint64_t offset_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "diff/bake_files.h"
 #include "diff/placement_fields.h"
 #include "formats/cell_landblock.h"
+#include "platform/paths.h"
 
 namespace ostrevane::map {
 
@@ -56,7 +57,7 @@ std::string size_text(std::size_t bytes) {
 // The landblock's file in `directory`: its bytes, or nothing when there is no such file.
 std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
     const std::string& directory, std::uint16_t id, std::size_t limit) {
-  const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
+  const std::string path = platform::join_path(directory, bake::landblock_file_name(id));
   auto read = diff::read_file_prefix(path, limit);
   if (!read) {
     return std::unexpected(

@@ -18,6 +18,10 @@ ToolError ToolError::from(const dat::ParseError& error) { return ToolError(error
 
 ToolError ToolError::from(const dat::IoError& error) { return ToolError(error.text()); }
 
+ToolError ToolError::from(const std::error_code& error) {
+  return from(dat::IoError::from_system(error));
+}
+
 ToolError ToolError::context(std::string message) && {
   chain_.insert(chain_.begin(), std::move(message));
   return std::move(*this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ class ToolError {
   static ToolError from(const dat::ParseError& error);
   // The I/O error's text, with no cause.
   static ToolError from(const dat::IoError& error);
+  // The platform's error text, with no cause.
+  static ToolError from(const std::error_code& error);
 
   // Wraps the error: `message` is shown first and the current chain becomes its causes.
   ToolError context(std::string message) &&;

@@ -11,6 +11,7 @@
 #include "bake/ring_bake.h"
 #include "demo_world/demo_world.h"
 #include "digest/sha256.h"
+#include "platform/paths.h"
 #include "scenery/maths.h"
 #include "test_support.h"
 
@@ -153,7 +154,7 @@ TEST_F(DemoWorld, AnUnwritableFileEndsTheRunNamingItsPath) {
   ASSERT_FALSE(result);
   // Named as the bake names it: the output directory as passed, a slash, the file's name.
   EXPECT_EQ(result.error().chain().front(),
-            "write " + bake::join_path(*options.out_dir, blocker.filename().string()));
+            "write " + platform::join_path(*options.out_dir, blocker.filename().string()));
 }
 
 TEST_F(DemoWorld, ProgressIsReportedAndAdjustedPlacementsReachTheRows) {

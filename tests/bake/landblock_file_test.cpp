@@ -24,12 +24,6 @@ TEST(Output, FileNamesHaveFourUpperCaseDigits) {
   EXPECT_EQ(landblock_file_name(0xA3AE), "0xA3AE.scenery.jsonl");
 }
 
-TEST(Output, JoinPathKeepsAnEmptyDirectoryRelative) {
-  EXPECT_EQ(join_path("", "run1"), "run1");
-  EXPECT_EQ(join_path("out", "run1"), "out/run1");
-  EXPECT_EQ(join_path("out/", "run1"), "out/run1");
-}
-
 // Whether a directory's permissions stop this process from creating files in it: not for root,
 // and not on Windows, where no permission bit of a directory stops its owner.
 bool permissions_stop_writes() {

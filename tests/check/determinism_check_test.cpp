@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "bake/ring_bake.h"
-#include "check/child_process.h"
 #include "check/cpu_features.h"
 #include "demo_world/demo_world.h"
+#include "platform/child_process.h"
 #include "test_support.h"
 
 namespace ostrevane::check {
@@ -168,9 +168,9 @@ TEST_F(DeterminismCheck, CpuMathsRunsInAChildWithoutFma) {
   // The child itself reported that its C library runs without FMA and AVX2.
   EXPECT_NE(cpu.condition.find("(fma=0 avx2=0)"), std::string::npos) << cpu.condition;
   // The tool says so differently with and without the setting.
-  const auto plain = run_child(OSTREVANE_SCENERY_TOOL, {"cpu-features"}, {});
-  const auto tuned = run_child(OSTREVANE_SCENERY_TOOL, {"cpu-features"},
-                               {{kTunablesVariable, kTunablesWithoutFma}});
+  const auto plain = platform::run_process(OSTREVANE_SCENERY_TOOL, {"cpu-features"}, {});
+  const auto tuned = platform::run_process(OSTREVANE_SCENERY_TOOL, {"cpu-features"},
+                                           {{kTunablesVariable, kTunablesWithoutFma}});
   ASSERT_TRUE(plain && tuned);
   EXPECT_EQ(plain->out, describe(active_cpu_maths()) + "\n");
   EXPECT_EQ(tuned->out, "fma=0 avx2=0\n");

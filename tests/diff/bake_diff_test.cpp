@@ -16,6 +16,7 @@
 #include "bake/ring_bake.h"
 #include "demo_world/demo_world.h"
 #include "diff/bake_dir.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace ostrevane::diff {
@@ -50,7 +51,7 @@ BakeDir base() {
 // The path the diff gives a file of `directory`: the directory's path as passed, a slash, the
 // name (on Windows too, where the directory's own separators are backslashes).
 std::string in(const fs::path& directory, std::string_view name) {
-  return bake::join_path(directory.string(), name);
+  return platform::join_path(directory.string(), name);
 }
 
 // x of the second placement of 0xA9B4, as its line holds it.

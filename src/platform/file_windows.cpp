@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/platform_file.h"
-#include "platform/windows_support.h"
+#include "platform/file.h"
+#include "platform/internal/windows_support.h"
 
 namespace ostrevane::platform {
 
-struct WindowsFile {
+struct File::Handle {
   HANDLE handle;
   std::uint64_t position = 0;
 };
@@ -33,8 +33,7 @@ bool is_directory_handle(HANDLE file) {
 
 }  // namespace
 
-std::expected<FileHandle, std::error_code> open_read_only(const std::filesystem::path& path,
-                                                          OpenMode) {
+SystemResult<File> File::open_read_only(const std::filesystem::path& path, OpenMode) {
   // No FIFOs to wait for here: both modes open alike.
   const HANDLE file = ::CreateFileW(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -42,39 +41,37 @@ std::expected<FileHandle, std::error_code> open_read_only(const std::filesystem:
   if (file == INVALID_HANDLE_VALUE) {
     return std::unexpected(windows::path_error(::GetLastError(), path));
   }
-  auto* opened = new (std::nothrow) WindowsFile{file};
+  auto* opened = new (std::nothrow) Handle{file};
   if (opened == nullptr) {
     ::CloseHandle(file);
     return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
   }
-  return opened;
+  return File(opened);
 }
 
-void close_file(FileHandle file) noexcept {
-  (void)::CloseHandle(file->handle);
-  delete file;
+void File::close(NativeHandle handle) noexcept {
+  (void)::CloseHandle(handle->handle);
+  delete handle;
 }
 
-std::expected<void, std::error_code> seek_to(FileHandle file, std::uint64_t offset) {
+SystemResult<void> File::seek_to(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
     return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   }
   LARGE_INTEGER distance;
   distance.QuadPart = static_cast<LONGLONG>(offset);
   // The system's own move, for its verdict on whether the file has positions at all.
-  if (!::SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN)) {
+  if (!::SetFilePointerEx(handle_->handle, distance, nullptr, FILE_BEGIN)) {
     return std::unexpected(windows::last_error());
   }
-  file->position = offset;
+  handle_->position = offset;
   return {};
 }
 
-std::expected<std::uint64_t, std::error_code> current_position(FileHandle file) {
-  return file->position;
-}
+SystemResult<std::uint64_t> File::position() const { return handle_->position; }
 
-std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::uint64_t offset,
-                                                         std::span<std::uint8_t> out) {
+SystemResult<std::size_t> File::read_some_at(std::uint64_t offset,
+                                             std::span<std::uint8_t> out) const {
   // An offset the system cannot address lies past the end of any file.
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
   // ReadFile takes a 32-bit count; a longer read is continued by the caller.
@@ -83,32 +80,32 @@ std::expected<std::size_t, std::error_code> read_some_at(FileHandle file, std::u
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD read = 0;
-  if (::ReadFile(file->handle, out.data(), count, &read, &at)) {
+  if (::ReadFile(handle_->handle, out.data(), count, &read, &at)) {
     return static_cast<std::size_t>(read);
   }
   const DWORD code = ::GetLastError();
   // Reading at or past the end is the end of the data, not an error.
   if (code == ERROR_HANDLE_EOF) return 0;
-  if (is_directory_handle(file->handle)) {
+  if (is_directory_handle(handle_->handle)) {
     return std::unexpected(std::make_error_code(std::errc::is_a_directory));
   }
   return std::unexpected(windows::error_from(code));
 }
 
-std::expected<std::uint64_t, std::error_code> file_length(FileHandle file) {
+SystemResult<std::uint64_t> File::length() const {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file->handle, &size)) {
+  if (!::GetFileSizeEx(handle_->handle, &size)) {
     // A directory has no length of its own; POSIX gives it one, its reads fail.
-    if (is_directory_handle(file->handle)) return 0;
+    if (is_directory_handle(handle_->handle)) return 0;
     return std::unexpected(windows::last_error());
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::expected<bool, std::error_code> is_regular_file(FileHandle file) {
-  if (::GetFileType(file->handle) != FILE_TYPE_DISK) return false;
+SystemResult<bool> File::is_regular() const {
+  if (::GetFileType(handle_->handle) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(file->handle, &information)) {
+  if (!::GetFileInformationByHandle(handle_->handle, &information)) {
     return std::unexpected(windows::last_error());
   }
   return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
