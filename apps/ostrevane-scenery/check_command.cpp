@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "bake/landblock_file.h"
 #include "check/cpu_features.h"
 #include "check/determinism_check.h"
+#include "command_line/standard_streams.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
@@ -15,16 +15,11 @@
 #include "ostrevane-scenery/progress_line.h"
 #include "platform/child_process.h"
 #include "platform/temporary_directory.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
 
 namespace {
-
-void print_out(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
 
 // The arguments of a bake of the same archives and area, for a child process.
 std::vector<std::string> child_bake_args(const bake::OpenWorld& world, const AreaOptions& area) {
@@ -76,8 +71,8 @@ const char* status_text(check::Status status) {
 
 }  // namespace
 
-std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
-                                               const Context& context) {
+std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
+                                                      const Context& context) {
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
   // Without --out, the runs go to a private directory removed when the check ends.
   std::optional<platform::TemporaryDirectory> scratch;
@@ -89,7 +84,7 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
     auto made = platform::TemporaryDirectory::create("ostrevane-check-");
     if (!made) {
       return std::unexpected(
-          tools::ToolError::from(made.error()).context("create a temporary directory"));
+          error_chain::ErrorChain::from(made.error()).context("create a temporary directory"));
     }
     scratch.emplace(std::move(*made));
     out_dir = scratch->utf8();
@@ -98,21 +93,21 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
   check::CheckRequest request;
   request.ids = area_ids(options.area, world.cell);
   request.jobs = options.jobs;
-  request.maths = *scenery::maths_named(options.maths);
+  request.maths = options.maths;
   request.variations = options.variations;
   request.out_dir = out_dir;
   if (platform::can_start_processes()) {
     auto program = platform::own_executable();
     if (!program) {
       return std::unexpected(
-          tools::ToolError::from(program.error()).context("find the running program"));
+          error_chain::ErrorChain::from(program.error()).context("find the running program"));
     }
     request.child.program = std::move(*program);
   }
   request.child.bake_args = child_bake_args(world, options.area);
   const bool show_progress = context.progress_terminal && !options.quiet;
   if (show_progress) {
-    request.on_progress = [](std::string_view run, const area::Progress& progress) {
+    request.on_progress = [](std::string_view run, const parallel_bake::Progress& progress) {
       print(std::string(kClearLine) + std::string(run) + ":" + progress_line(progress));
     };
   }
@@ -157,13 +152,15 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
   report.append("ostrevane-scenery: ").append(drifted == 0 ? "PASS" : "FAIL").append(" \u2014 ");
   report.append(std::to_string(passed)).append(" passed, ").append(std::to_string(drifted));
   report.append(" drifted, ").append(std::to_string(unavailable)).append(" not available\n");
-  print_out(report);
+  OSTREVANE_TRY_VOID(command_line::write_standard_output(report));
+  OSTREVANE_TRY_VOID(command_line::flush_standard_output());
   return drifted == 0 ? 0 : 1;
 }
 
-int run_cpu_features() {
-  print_out(check::describe(check::active_cpu_maths()) + "\n");
-  return 0;
+std::expected<void, error_chain::ErrorChain> run_cpu_features() {
+  OSTREVANE_TRY_VOID(
+      command_line::write_standard_output(check::describe(check::active_cpu_maths()) + "\n"));
+  return command_line::flush_standard_output();
 }
 
 }  // namespace ostrevane::scenery_tool

@@ -3,35 +3,26 @@
 #include <chrono>
 #include <cstdio>
 
-#include "bake/landblock_file.h"
-#include "bake/ring_bake.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "landblock_files/output_file.h"
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "ostrevane-scenery/command_support.h"
 #include "platform/paths.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
 
-namespace {
-
-area::Rectangle ring_rectangle() {
-  const std::vector<std::uint16_t> ring = bake::ring_landblock_ids();
-  return {ring.front(), ring.back()};
-}
-
-}  // namespace
-
-std::expected<void, tools::ToolError> run_map(const MapOptions& options, const Context& context) {
+std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
+                                                     const Context& context) {
   const auto start = std::chrono::steady_clock::now();
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
-  const scenery::Maths& maths = **scenery::maths_named(options.maths);
+  const scenery::MathsLibrary& maths = scenery::maths_library(options.maths);
   const bake::BakeInputs inputs{world.region, world.portal, world.cell, maths};
 
   map::MapOptions gather;
-  gather.rectangle = options.rectangle.value_or(ring_rectangle());
+  gather.rectangle = options.rectangle.value_or(area::kRing);
   gather.bake_dir = options.bake_dir;
   gather.diff_dir = options.diff_dir;
   gather.jobs = options.jobs;
@@ -41,14 +32,14 @@ std::expected<void, tools::ToolError> run_map(const MapOptions& options, const C
   caption.bake = options.bake_dir ? dat::lossy_utf8(*options.bake_dir)
                                   : "baked from " + dat::lossy_utf8(world.portal_path) + " and " +
                                         dat::lossy_utf8(world.cell_path) + " (" +
-                                        std::string(maths.name) + " maths)";
+                                        std::string(scenery::maths_name(options.maths)) + " maths)";
   if (options.diff_dir) caption.compared_with = dat::lossy_utf8(*options.diff_dir);
   const std::string svg = map::render_map_svg(area, caption);
 
   if (const auto parent = platform::parent_path(options.out_file); parent && !parent->empty()) {
     OSTREVANE_TRY_VOID(create_out_dir(*parent));
   }
-  OSTREVANE_TRY_VOID(bake::write_file_whole(options.out_file, svg));
+  OSTREVANE_TRY_VOID(landblock_files::write_file_whole(options.out_file, svg));
 
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -7,21 +7,22 @@
 #include <optional>
 #include <string>
 
+#include "error_chain/error_chain.h"
 #include "ostrevane-scenery/bake_command.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::scenery_tool {
 
 struct MapOptions {
   ArchiveOptions archives;
-  std::optional<area::Rectangle> rectangle;  // none: the determinism tool's ring
+  std::optional<area::Rectangle> rectangle;  // none: area::kRing
   std::optional<std::string> bake_dir;
   std::optional<std::string> diff_dir;
   std::string out_file;
   std::size_t jobs = 1;
-  std::string maths = "system";  // or "portable"
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
 };
 
-std::expected<void, tools::ToolError> run_map(const MapOptions& options, const Context& context);
+std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
+                                                     const Context& context);
 
 }  // namespace ostrevane::scenery_tool

@@ -17,7 +17,13 @@ namespace ostrevane::area {
 struct Rectangle {
   std::uint16_t first = 0;
   std::uint16_t last = 0;
+
+  friend bool operator==(const Rectangle&, const Rectangle&) = default;
 };
+
+// The ring of the determinism tool: the 13 × 13 landblocks centred on 0xA9B4, x index 0xA3 to
+// 0xAF and y index 0xAE to 0xBA. Every command's area when none is given.
+inline constexpr Rectangle kRing{0xA3AE, 0xAFBA};
 
 // "FIRST:LAST", each a landblock id in hexadecimal with or without a 0x prefix (0xA3AE:0xAFBA).
 // Fails with one line saying what is wrong: not of that form, an id beyond 0xFFFF, or a first

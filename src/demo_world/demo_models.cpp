@@ -8,11 +8,11 @@
 #include "write/model_builders.h"
 #include "write/setup_model_encoder.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 namespace {
 
-using math::Vector3;
+using geometry::Vector3;
 
 // An ellipsoid of `rings` × `segments` vertices plus the two poles, lifted by `base`, with
 // triangles between neighbouring rings. `jitter` roughens the surface (rocks).
@@ -173,4 +173,4 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   return ids;
 }
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

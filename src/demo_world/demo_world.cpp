@@ -15,7 +15,7 @@
 #include "write/region_encoder.h"
 #include "write/scene_encoder.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 namespace {
 
@@ -310,4 +310,4 @@ DemoWorld make_demo_world(const DemoWorldOptions& options) {
   return world;
 }
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "bake/placement_line.h"
+#include "landblock_files/placement_line.h"
 
 namespace ostrevane::diff {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 // A line is kept up to one byte beyond the longest placement line: enough to show it and to
 // know it is too long.
-constexpr std::size_t kKeptLine = bake::kMaxPlacementLineLength + 1;
+constexpr std::size_t kKeptLine = landblock_files::kMaxPlacementLineLength + 1;
 
 // One file read chunk by chunk, hashed as it is read when asked.
 class Stream {

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "dat/error.h"
-#include "diff/bake_files.h"
 #include "digest/sha256.h"
+#include "landblock_files/bake_directory.h"
 
 namespace ostrevane::diff {
+
+using landblock_files::FileReader;
 
 enum class Side : std::uint8_t { kA, kB };
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "formats/record_reading.h"
-#include "math/plane.h"
-#include "math/sphere.h"
+#include "geometry/plane.h"
+#include "geometry/sphere.h"
 
 namespace ostrevane::formats {
 
@@ -72,31 +72,31 @@ struct PortalPoly {
 
 struct BspLeaf {
   std::uint32_t leaf_index = 0;
-  std::uint32_t leaf_word = 0;                  // 0 unless the tree is a physics tree
-  std::optional<math::Sphere> bounding_sphere;  // physics trees only
-  std::vector<std::uint16_t> poly_ids;          // physics trees only
+  std::uint32_t leaf_word = 0;                      // 0 unless the tree is a physics tree
+  std::optional<geometry::Sphere> bounding_sphere;  // physics trees only
+  std::vector<std::uint16_t> poly_ids;              // physics trees only
 
   friend bool operator==(const BspLeaf&, const BspLeaf&) = default;
 };
 
 struct InternalNode {
   std::uint32_t node_type = kBspNoChildTag;  // the tag; it decides which children exist
-  math::Plane splitting_plane;
+  geometry::Plane splitting_plane;
   std::unique_ptr<BspNode> pos_child;
   std::unique_ptr<BspNode> neg_child;
-  std::optional<math::Sphere> bounding_sphere;  // all but structure trees
-  std::vector<std::uint16_t> poly_ids;          // drawing trees only
+  std::optional<geometry::Sphere> bounding_sphere;  // all but structure trees
+  std::vector<std::uint16_t> poly_ids;              // drawing trees only
 
   // Deep comparison.
   friend bool operator==(const InternalNode& a, const InternalNode& b);
 };
 
 struct BspPortal {
-  math::Plane splitting_plane;
+  geometry::Plane splitting_plane;
   std::unique_ptr<BspNode> pos_child;  // never null in a tree that was read
   std::unique_ptr<BspNode> neg_child;  // never null in a tree that was read
   // Drawing trees only:
-  std::optional<math::Sphere> bounding_sphere;
+  std::optional<geometry::Sphere> bounding_sphere;
   std::vector<std::uint16_t> poly_ids;
   std::vector<PortalPoly> portals;
 

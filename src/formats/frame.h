@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "formats/geometry.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "geometry/quaternion.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
 struct Frame {
-  math::Vector3 origin;
+  geometry::Vector3 origin;
   OSTREVANE_FIELD_LINE(origin);
-  math::Quaternion orientation;
+  geometry::Quaternion orientation;
   OSTREVANE_FIELD_LINE(orientation);
 
   // `source` is kGraphicsSource or kLandblockSource.

@@ -6,10 +6,10 @@
 #include <expected>
 
 #include "formats/record_reading.h"
-#include "math/plane.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/plane.h"
+#include "geometry/quaternion.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
@@ -36,12 +36,12 @@ struct SphereLayout {
 };
 
 // 12 bytes: x, y, z, taken exactly as stored.
-std::expected<math::Vector3, ParseError> read_vector3(ByteCursor& cursor);
+std::expected<geometry::Vector3, ParseError> read_vector3(ByteCursor& cursor);
 // 16 bytes: w first, then x, y, z; no normalisation.
-std::expected<math::Quaternion, ParseError> read_quaternion(ByteCursor& cursor);
+std::expected<geometry::Quaternion, ParseError> read_quaternion(ByteCursor& cursor);
 // 16 bytes: the normal, then d.
-std::expected<math::Plane, ParseError> read_plane(ByteCursor& cursor);
+std::expected<geometry::Plane, ParseError> read_plane(ByteCursor& cursor);
 // 16 bytes: the centre, then the radius.
-std::expected<math::Sphere, ParseError> read_sphere(ByteCursor& cursor);
+std::expected<geometry::Sphere, ParseError> read_sphere(ByteCursor& cursor);
 
 }  // namespace ostrevane::formats

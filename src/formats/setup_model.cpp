@@ -64,7 +64,7 @@ std::expected<SetupModel, ParseError> SetupModel::unpack(ByteCursor& cursor) {
   if ((model.flags & kSetupHasDefaultScales) != 0) {
     model.default_scales.reserve(cursor.reservable(num_parts, 3 * sizeof(float)));
     for (std::uint32_t i = 0; i < num_parts; ++i) {
-      OSTREVANE_TRY(const math::Vector3 scale, read_vector3(cursor));
+      OSTREVANE_TRY(const geometry::Vector3 scale, read_vector3(cursor));
       model.default_scales.push_back(scale);
     }
   }

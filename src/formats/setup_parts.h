@@ -7,13 +7,13 @@
 #include <expected>
 
 #include "formats/frame.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
 // A collision cylinder standing on `origin`. 20 bytes.
 struct CylSphere {
-  math::Vector3 origin;
+  geometry::Vector3 origin;
   OSTREVANE_FIELD_LINE(origin);
   float radius = 0.0f;
   OSTREVANE_FIELD_LINE(radius);

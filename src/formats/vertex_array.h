@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/frame.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
@@ -20,9 +20,9 @@ inline constexpr std::uint32_t kVertexTypeWithVertices = 1;
 struct SWVertex {
   std::uint16_t num_uvs = 0;
   OSTREVANE_FIELD_LINE(num_uvs);
-  math::Vector3 origin;
+  geometry::Vector3 origin;
   OSTREVANE_FIELD_LINE(origin);  // position in the object's local space
-  math::Vector3 normal;
+  geometry::Vector3 normal;
   OSTREVANE_FIELD_LINE(normal);
   std::vector<Vec2Duv> uvs;
   OSTREVANE_FIELD_LINE(uvs);  // num_uvs entries

@@ -2,7 +2,7 @@
 
 namespace ostrevane::inspect {
 
-void write_json(JsonWriter& out, const math::Vector3& v) {
+void write_json(JsonWriter& out, const geometry::Vector3& v) {
   out.begin_object();
   out.key("x");
   out.float32(v.x);
@@ -13,7 +13,7 @@ void write_json(JsonWriter& out, const math::Vector3& v) {
   out.end_object();
 }
 
-void write_json(JsonWriter& out, const math::Quaternion& q) {
+void write_json(JsonWriter& out, const geometry::Quaternion& q) {
   out.begin_object();
   out.key("w");
   out.float32(q.w);
@@ -26,7 +26,7 @@ void write_json(JsonWriter& out, const math::Quaternion& q) {
   out.end_object();
 }
 
-void write_json(JsonWriter& out, const math::Plane& p) {
+void write_json(JsonWriter& out, const geometry::Plane& p) {
   out.begin_object();
   out.key("normal");
   write_json(out, p.normal);
@@ -35,7 +35,7 @@ void write_json(JsonWriter& out, const math::Plane& p) {
   out.end_object();
 }
 
-void write_json(JsonWriter& out, const math::Sphere& s) {
+void write_json(JsonWriter& out, const geometry::Sphere& s) {
   out.begin_object();
   out.key("center");
   write_json(out, s.center);

@@ -16,19 +16,19 @@
 #include "formats/region.h"
 #include "formats/scene.h"
 #include "formats/setup_model.h"
+#include "geometry/plane.h"
+#include "geometry/quaternion.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 #include "inspect/json_writer.h"
-#include "math/plane.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
 
 namespace ostrevane::inspect {
 
 // geometry_json.cpp
-void write_json(JsonWriter& out, const math::Vector3& v);
-void write_json(JsonWriter& out, const math::Quaternion& q);
-void write_json(JsonWriter& out, const math::Plane& p);
-void write_json(JsonWriter& out, const math::Sphere& s);
+void write_json(JsonWriter& out, const geometry::Vector3& v);
+void write_json(JsonWriter& out, const geometry::Quaternion& q);
+void write_json(JsonWriter& out, const geometry::Plane& p);
+void write_json(JsonWriter& out, const geometry::Sphere& s);
 void write_json(JsonWriter& out, const formats::Frame& f);
 void write_json(JsonWriter& out, const formats::Vec2Duv& uv);
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "diff/bake_diff.h"
+#include "landblock_files/landblock_file.h"
 #include "map/svg_writer.h"
 
 namespace ostrevane::map {
@@ -64,7 +64,7 @@ constexpr std::string_view kStyle =
     ".drift{fill:none;stroke:#e040fb}"
     ".missing{stroke-dasharray:16 8}";
 
-std::string hex4(std::uint16_t id) { return diff::landblock_name(id); }
+std::string hex4(std::uint16_t id) { return landblock_files::landblock_name(id); }
 
 std::string thousands(std::uint64_t value) {
   const std::string digits = std::to_string(value);

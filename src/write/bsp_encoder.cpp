@@ -25,8 +25,8 @@ void encode_poly_ids(ByteWriter& out, const std::vector<std::uint16_t>& ids) {
   for (std::uint16_t id : ids) out.u16(id);
 }
 
-void encode_sphere(ByteWriter& out, const std::optional<math::Sphere>& sphere) {
-  encode(out, sphere.value_or(math::Sphere{}));
+void encode_sphere(ByteWriter& out, const std::optional<geometry::Sphere>& sphere) {
+  encode(out, sphere.value_or(geometry::Sphere{}));
 }
 
 void encode_leaf(ByteWriter& out, const formats::BspLeaf& leaf, BspTreeKind kind) {

@@ -2,33 +2,33 @@
 #pragma once
 
 #include "formats/frame.h"
-#include "math/plane.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/plane.h"
+#include "geometry/quaternion.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 #include "write/byte_writer.h"
 
 namespace ostrevane::write {
 
-inline void encode(ByteWriter& out, const math::Vector3& v) {
+inline void encode(ByteWriter& out, const geometry::Vector3& v) {
   out.f32(v.x);
   out.f32(v.y);
   out.f32(v.z);
 }
 
-inline void encode(ByteWriter& out, const math::Quaternion& q) {
+inline void encode(ByteWriter& out, const geometry::Quaternion& q) {
   out.f32(q.w);  // the scalar part is stored first
   out.f32(q.x);
   out.f32(q.y);
   out.f32(q.z);
 }
 
-inline void encode(ByteWriter& out, const math::Plane& p) {
+inline void encode(ByteWriter& out, const geometry::Plane& p) {
   encode(out, p.normal);
   out.f32(p.d);
 }
 
-inline void encode(ByteWriter& out, const math::Sphere& s) {
+inline void encode(ByteWriter& out, const geometry::Sphere& s) {
   encode(out, s.center);
   out.f32(s.radius);
 }

@@ -80,7 +80,7 @@ void encode(ByteWriter& out, const formats::SetupModel& model) {
   }
   if ((model.flags & formats::kSetupHasDefaultScales) != 0) {
     assert(model.default_scales.size() == num_parts);
-    for (const math::Vector3& scale : model.default_scales) encode(out, scale);
+    for (const geometry::Vector3& scale : model.default_scales) encode(out, scale);
   }
 
   encode_counted_map(out, model.holding_locations);

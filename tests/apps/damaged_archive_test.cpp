@@ -53,7 +53,7 @@ struct World {
 
 const World& demo_world() {
   static const World world = [] {
-    demo::DemoWorld demo = demo::make_demo_world({});
+    demo_world::DemoWorld demo = demo_world::make_demo_world({});
     return World{std::move(demo.portal), std::move(demo.cell)};
   }();
   return world;

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "apps/run_process.h"
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "map/map_world.h"
@@ -153,8 +153,10 @@ TEST_F(MapPictureTest, IsSelfContainedXmlWithOnePlacementElementPerPlacement) {
   for (std::uint16_t id : {kWest, kEast}) {
     bake::BakeCaches caches;
     const std::string text =
-        bake::landblock_lines(id, bake::bake_landblock(world_->inputs(), caches, id)).text;
-    for (std::string_view line : bake::split_lines(text)) lines.emplace_back(line);
+        landblock_files::landblock_lines(
+            id, bake::bake_landblock_from_archives(world_->inputs(), caches, id))
+            .text;
+    for (std::string_view line : landblock_files::split_lines(text)) lines.emplace_back(line);
   }
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(xml.count(with_class("placement")), lines.size());
@@ -175,10 +177,12 @@ TEST_F(MapPictureTest, RenderedShowsRoadsBuildingsPlacementsAndDrift) {
   fs::create_directories(dir_ / "other");
   for (std::uint16_t id : {kWest, kEast}) {
     bake::BakeCaches caches;
-    std::string text =
-        bake::landblock_lines(id, bake::bake_landblock(world_->inputs(), caches, id)).text;
+    std::string text = landblock_files::landblock_lines(
+                           id, bake::bake_landblock_from_archives(world_->inputs(), caches, id))
+                           .text;
     if (id == kEast) text.replace(text.find("\"x\":"), 5, "\"x\":1");
-    std::ofstream((dir_ / "other" / bake::landblock_file_name(id)).string(), std::ios::binary)
+    std::ofstream((dir_ / "other" / landblock_files::landblock_file_name(id)).string(),
+                  std::ios::binary)
         << text;
   }
   MapOptions options;
