@@ -179,7 +179,7 @@ formats::GfxObj GfxObjBuilder::build() const {
 
   std::optional<formats::BspNode> physics[2];
   std::optional<formats::BspNode> drawing[2];
-  for (int side = 0; side < 2; ++side) {
+  for (std::uint32_t side = 0; side < 2; ++side) {
     if (ids[side].empty()) continue;
     physics[side] = bsp_physics_leaf(side, bounding_sphere(points[side]), ids[side]);
     drawing[side] = bsp_leaf(side);

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> scene(std::uint32_t id, std::size_t objects) {
   formats::Scene s;
   s.id = id;
   s.objects.resize(objects);
-  for (std::size_t i = 0; i < objects; ++i) s.objects[i].object_id = 0x01000000u + i;
+  for (std::uint32_t i = 0; i < objects; ++i) s.objects[i].object_id = 0x01000000u + i;
   return write::encode_scene(s);
 }
 

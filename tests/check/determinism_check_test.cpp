@@ -129,7 +129,7 @@ TEST_F(DeterminismCheck, JobsRunsOnAnotherNumberOfWorkers) {
 // again; on several, a worker may meet a landblock another one baked in run 1, so it reads a
 // little, far less than fresh caches do.
 TEST_F(DeterminismCheck, CachesRunStartsWarm) {
-  for (const std::size_t jobs : {1, 2}) {
+  for (const std::size_t jobs : {1uz, 2uz}) {
     const auto result = run_check(*world_, request({Variation::kOrder, Variation::kCaches}, jobs));
     ASSERT_TRUE(result) << result.error().report();
     const std::size_t fresh = outcome(*result, Variation::kOrder).records_read;

@@ -173,7 +173,7 @@ TEST(GfxObj, HugeCountsEndInTheShortRead) {
     const char* name;
     std::uint32_t flags;
     std::vector<std::uint8_t> count;  // replaces the count byte at offset 8 or 17
-    std::size_t at;
+    std::ptrdiff_t at;
   };
   const Case cases[] = {
       {"surfaces", 0, {0xFF, 0xFF, 0xFF, 0xFF}, 8},

@@ -19,7 +19,8 @@ TEST(LandblockFile, NamesHaveFourUpperCaseDigitsAndReadBack) {
   EXPECT_EQ(landblock_name(0x00AB), "0x00AB");
   EXPECT_EQ(landblock_file_name(0x00AB), "0x00AB.scenery.jsonl");
   EXPECT_EQ(landblock_file_name(0xA3AE), "0xA3AE.scenery.jsonl");
-  for (const std::uint16_t id : {0x0000, 0x00AB, 0xA3AE, 0xFFFF}) {
+  for (const std::uint16_t id :
+       std::initializer_list<std::uint16_t>{0x0000, 0x00AB, 0xA3AE, 0xFFFF}) {
     EXPECT_EQ(landblock_of_file_name(landblock_file_name(id)), id);
   }
   for (const char* other :

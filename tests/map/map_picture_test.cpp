@@ -41,7 +41,8 @@ class Xml {
              xmlFreeDoc) {
     if (doc_) {
       context_.reset(xmlXPathNewContext(doc_.get()));
-      xmlXPathRegisterNs(context_.get(), BAD_CAST "s", BAD_CAST kSvgNamespace);
+      xmlXPathRegisterNs(context_.get(), reinterpret_cast<const xmlChar*>("s"),
+                         reinterpret_cast<const xmlChar*>(kSvgNamespace));
     }
   }
   bool parsed() const { return doc_ != nullptr; }
@@ -49,7 +50,8 @@ class Xml {
   // The string values of the nodes the expression selects.
   std::vector<std::string> strings(const std::string& xpath) const {
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(BAD_CAST xpath.c_str(), context_.get()), xmlXPathFreeObject);
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context_.get()),
+        xmlXPathFreeObject);
     std::vector<std::string> values;
     if (!result || result->nodesetval == nullptr) return values;
     for (int i = 0; i < result->nodesetval->nodeNr; ++i) {

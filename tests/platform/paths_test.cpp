@@ -73,7 +73,9 @@ TEST(Paths, CreateDirectoriesMakesTheMissingParents) {
     auto created = create_directories(c.path);
     if (c.error == std::errc{}) {
       EXPECT_TRUE(created) << created.error().message();
-      if (!c.path.empty()) EXPECT_TRUE(platform::is_directory(path_from_utf8(c.path)));
+      if (!c.path.empty()) {
+        EXPECT_TRUE(platform::is_directory(path_from_utf8(c.path)));
+      }
     } else {
       ASSERT_FALSE(created);
       EXPECT_EQ(created.error(), c.error) << created.error().message();

@@ -60,6 +60,10 @@ class Values {
   explicit Values(std::uint32_t seed) : random_(seed) {}
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  // An index below `count` (at least 1), drawn as pick(0, count - 1) draws it.
+  std::size_t pick_index(std::size_t count) {
+    return static_cast<std::size_t>(pick(0, static_cast<int>(count) - 1));
+  }
   float uniform(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, hi)(random_);
   }
@@ -69,7 +73,7 @@ class Values {
     static constexpr float kSpecial[] = {
         0.0f,  -0.0f,  kInf,   -kInf,           kNaN, kMax,  -kMax,         kLeastNormal,
         1e30f, -1e30f, 1e-30f, kLeastSubnormal, 1.0f, -1.0f, -kLeastNormal, -kLeastSubnormal};
-    return kSpecial[pick(0, static_cast<int>(std::size(kSpecial)) - 1)];
+    return kSpecial[pick_index(std::size(kSpecial))];
   }
   // any finite float: random sign, exponent and mantissa
   float any_finite() {
@@ -103,11 +107,11 @@ std::vector<geometry::Vector3> random_mesh(Values& values) {
                                 : values.pick(300, 1200);
   const int layout = values.pick(0, 5);
   const float extent = std::ldexp(1.0f, values.pick(-140, 120));
-  const double special_rate = std::array{0.0, 0.02, 0.2}[values.pick(0, 2)];
+  const double special_rate = std::array{0.0, 0.02, 0.2}[values.pick_index(3)];
   std::vector<geometry::Vector3> mesh;
   for (int i = 0; i < n; ++i) {
     if (!mesh.empty() && values.chance(0.05)) {
-      mesh.push_back(mesh[values.pick(0, static_cast<int>(mesh.size()) - 1)]);
+      mesh.push_back(mesh[values.pick_index(mesh.size())]);
       continue;
     }
     geometry::Vector3 v{0, 0, values.uniform(-1, 1)};
@@ -167,8 +171,8 @@ Turn random_turn(Values& values) {
       t.s = 0;
       break;
     case 5:
-      t.c = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick(0, 3)];
-      t.s = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick(0, 3)];
+      t.c = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick_index(4)];
+      t.s = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick_index(4)];
       break;
     case 6:
       t.c = values.special();
@@ -405,8 +409,8 @@ TEST(TurnedFootprint, SubnormalModelsComputeFewVertices) {
   std::vector<geometry::Vector3> scattered;
   std::vector<geometry::Vector3> circle;
   for (int i = 0; i < kVertices; ++i) {
-    scattered.push_back(
-        {coordinate(random) * kLeastSubnormal, coordinate(random) * kLeastSubnormal, 0});
+    scattered.push_back({static_cast<float>(coordinate(random)) * kLeastSubnormal,
+                         static_cast<float>(coordinate(random)) * kLeastSubnormal, 0});
     const double angle = 2 * std::numbers::pi * i / kVertices;
     circle.push_back({static_cast<float>(std::cos(angle) * 1e-40),
                       static_cast<float>(std::sin(angle) * 1e-40), 0});

@@ -80,7 +80,7 @@ TEST(TurnedFootprint, EveryVertexCountsWhateverItsPosition) {
     std::vector<geometry::Vector3> mesh;
     for (int k = 0; k < n; ++k) mesh.push_back({float(k), float(-2 * k), 0});
     const Footprint expected =
-        n == 0 ? Footprint{} : Footprint{10, 20 - 2.0f * (n - 1), 10.0f + (n - 1), 20};
+        n == 0 ? Footprint{} : Footprint{10, 20 - 2.0f * float(n - 1), 10.0f + float(n - 1), 20};
     EXPECT_EQ(turned_footprint(mesh, 1, 0, 1, 10, 20), expected) << n;
     std::reverse(mesh.begin(), mesh.end());
     EXPECT_EQ(turned_footprint(mesh, 1, 0, 1, 10, 20), expected) << n;
