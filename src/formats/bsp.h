@@ -61,11 +61,11 @@ struct BspNode;
 // crates/ostrevane-dat/src/physics); a failure leaves the cursor at its start.
 struct PortalPoly {
   std::uint16_t portal_index = 0;
-  OSTREVANE_FIELD_LINE(portal_index);
+  OSTREVANE_FIELD_LINE(portal_index, 64);
   std::uint16_t poly_id = 0;
-  OSTREVANE_FIELD_LINE(poly_id);
+  OSTREVANE_FIELD_LINE(poly_id, 66);
 
-  static std::expected<PortalPoly, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<PortalPoly, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const PortalPoly&, const PortalPoly&) = default;
 };
@@ -102,7 +102,8 @@ struct BspPortal {
 
   // Reads a portal node whose "PORT" tag has just been consumed: from the splitting plane on,
   // both subtrees included. Fails as BspNode::read does.
-  static std::expected<BspPortal, ParseError> read(ByteCursor& cursor, BspTreeKind kind);
+  [[nodiscard]] static std::expected<BspPortal, ParseError> read(ByteCursor& cursor,
+                                                                 BspTreeKind kind);
 
   // Deep comparison.
   friend bool operator==(const BspPortal& a, const BspPortal& b);
@@ -128,7 +129,8 @@ struct BspNode {
   //    is cut short; Plane, Sphere and PortalPoly failures carry their own context frames;
   //  - "BSP tree deeper than 256 levels" at the position where the tag of a node below the
   //    256th level would start.
-  static std::expected<BspNode, ParseError> read(ByteCursor& cursor, BspTreeKind kind);
+  [[nodiscard]] static std::expected<BspNode, ParseError> read(ByteCursor& cursor,
+                                                               BspTreeKind kind);
 
   // Deep comparison, without recursion.
   friend bool operator==(const BspNode& a, const BspNode& b);
