@@ -11,10 +11,11 @@ namespace ostrevane::command_line {
 
 // Writes `text` to standard output, buffered. Fails with "write standard output" caused by the
 // operating system's text (a closed pipe, a full disk).
-std::expected<void, error_chain::ErrorChain> write_standard_output(std::string_view text);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> write_standard_output(
+    std::string_view text);
 
 // Writes what is buffered; fails as write_standard_output does. A tool ends its output with it.
-std::expected<void, error_chain::ErrorChain> flush_standard_output();
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> flush_standard_output();
 
 // Writes `text` to standard error and flushes it: messages and progress, for which nothing is
 // left to report a failure to.

@@ -34,8 +34,8 @@ namespace platform = ostrevane::platform;
 using ostrevane::error_chain::ErrorChain;
 
 // Writes both archives of `world` into `directory`, creating it and its parents.
-std::expected<void, ErrorChain> write_world(const demo_world::DemoWorld& world,
-                                            const std::string& directory) {
+[[nodiscard]] std::expected<void, ErrorChain> write_world(const demo_world::DemoWorld& world,
+                                                          const std::string& directory) {
   if (auto created = platform::create_directories(directory); !created) {
     return std::unexpected(
         ErrorChain::from(created.error()).context("create " + dat::lossy_utf8(directory)));

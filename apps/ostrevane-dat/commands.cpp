@@ -23,7 +23,7 @@ std::string hex_id(std::uint32_t id) { return "0x" + hex_upper(id, 8); }
 
 std::string shown_path(const std::string& archive) { return dat::lossy_utf8(archive); }
 
-std::expected<DatDatabase, ErrorChain> open_archive(const std::string& archive) {
+[[nodiscard]] std::expected<DatDatabase, ErrorChain> open_archive(const std::string& archive) {
   auto opened = DatDatabase::open(platform::path_from_utf8(archive));
   if (!opened) {
     return std::unexpected(ErrorChain::from(opened.error()).context("open " + shown_path(archive)));

@@ -44,7 +44,7 @@ struct Context {
   bool progress_terminal = false;  // standard error is a terminal
 };
 
-std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,
-                                                      const Context& context);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,
+                                                                    const Context& context);
 
 }  // namespace ostrevane::scenery_tool

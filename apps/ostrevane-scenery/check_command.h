@@ -27,11 +27,11 @@ struct CheckOptions {
 
 // Exit status 0 when no variation drifted, 1 when one did (the maths variation only with
 // `strict`: two maths are expected to differ); the report goes to standard output.
-std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
-                                                      const Context& context);
+[[nodiscard]] std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
+                                                                    const Context& context);
 
 // Prints which CPU maths features the C library uses in this process ("fma=1 avx2=1"): how a
 // check sees that a child process really runs without them.
-std::expected<void, error_chain::ErrorChain> run_cpu_features();
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_cpu_features();
 
 }  // namespace ostrevane::scenery_tool

@@ -19,13 +19,13 @@ namespace ostrevane::scenery_tool {
 inline void print(std::string_view text) { command_line::write_standard_error(text); }
 
 // Finds and opens both archives and reads the region, with the determinism tool's contexts.
-std::expected<bake::OpenWorld, error_chain::ErrorChain> open_world(const ArchiveOptions& archives,
-                                                                   const Context& context);
+[[nodiscard]] std::expected<bake::OpenWorld, error_chain::ErrorChain> open_world(
+    const ArchiveOptions& archives, const Context& context);
 
 // The landblocks of the area, in id order.
 std::vector<std::uint16_t> area_ids(const AreaOptions& area, const dat::DatDatabase& cell);
 
 // Creates the directory and its parents; the failure names the path.
-std::expected<void, error_chain::ErrorChain> create_out_dir(const std::string& path);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> create_out_dir(const std::string& path);
 
 }  // namespace ostrevane::scenery_tool

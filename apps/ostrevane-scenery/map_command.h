@@ -22,7 +22,7 @@ struct MapOptions {
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
 };
 
-std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
-                                                     const Context& context);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
+                                                                   const Context& context);
 
 }  // namespace ostrevane::scenery_tool

@@ -38,7 +38,7 @@ constexpr const char* kDefaultOutputDirectory = OSTREVANE_DEFAULT_OUT_DIR;
 
 void print(std::string_view text) { command_line::write_standard_error(text); }
 
-std::expected<void, ErrorChain> run() {
+[[nodiscard]] std::expected<void, ErrorChain> run() {
   // Both variables are read, and both candidate lists built, before either is searched.
   bake::Environment environment;
   environment.portal_dat = platform::environment_variable("OSTREVANE_PORTAL_DAT");

@@ -12,8 +12,8 @@ namespace ostrevane::determinism_tool {
 
 // Compares the runs landblock by landblock, appending the total line and either the PASS line
 // or the drift details to `report`; drift ends in the FAIL error.
-std::expected<void, error_chain::ErrorChain> compare_runs(const RunLines& run1,
-                                                          const RunLines& run2,
-                                                          std::string& report);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> compare_runs(const RunLines& run1,
+                                                                        const RunLines& run2,
+                                                                        std::string& report);
 
 }  // namespace ostrevane::determinism_tool

@@ -20,7 +20,8 @@ std::string output_directory(const std::optional<std::string>& variable,
 
 // Creates run1 and run2 in `out` (with any missing parents) and writes every landblock file of
 // run 1, then of run 2. Fails with the operating system's text, or with "write {path}".
-std::expected<void, error_chain::ErrorChain> write_runs(const std::string& out,
-                                                        const RunLines& run1, const RunLines& run2);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> write_runs(const std::string& out,
+                                                                      const RunLines& run1,
+                                                                      const RunLines& run2);
 
 }  // namespace ostrevane::determinism_tool

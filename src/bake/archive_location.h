@@ -43,11 +43,12 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
 
 // The first candidate for which a file-system metadata query succeeds (a directory qualifies),
 // or the error "{file_name} not found in any candidate location".
-std::expected<std::string, error_chain::ErrorChain> locate(const Candidates& candidates);
+[[nodiscard]] std::expected<std::string, error_chain::ErrorChain> locate(
+    const Candidates& candidates);
 
 // The archive to open: `given` when a path was given, otherwise the first existing candidate of
 // `variable` and the built-in locations, as locate finds it.
-std::expected<std::string, error_chain::ErrorChain> choose_archive(
+[[nodiscard]] std::expected<std::string, error_chain::ErrorChain> choose_archive(
     const std::optional<std::string>& given, const std::optional<std::string>& variable,
     std::string_view file_name, const Locations& locations);
 

@@ -67,7 +67,7 @@ struct ManifestError {
 
 // Reads a manifest's text as untrusted: every row must have its exact form, landblock ids must
 // rise, and the `all` row must agree with the rows above it.
-std::expected<Manifest, ManifestError> parse_manifest(std::string_view text);
+[[nodiscard]] std::expected<Manifest, ManifestError> parse_manifest(std::string_view text);
 
 // The longest manifest a bake writes: a row for every landblock with the largest count (id, ten
 // digits, two digests, three tabs and a line feed), the all row with the largest total, the
@@ -87,10 +87,11 @@ struct ManifestFile {
 // Reads DIR/manifest.tsv, at most kMaxManifestLength + 1 bytes of it. Fails with the system's
 // error when a file is there but cannot be read (or is not a regular file); a missing file is
 // not present.
-std::expected<ManifestFile, dat::IoError> read_manifest_file(const std::string& directory);
+[[nodiscard]] std::expected<ManifestFile, dat::IoError> read_manifest_file(
+    const std::string& directory);
 
 // Writes DIR/manifest.tsv. Fails with "write {path}" caused by the operating system's text.
-std::expected<void, error_chain::ErrorChain> write_manifest_file(const std::string& directory,
-                                                                 const Manifest& manifest);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> write_manifest_file(
+    const std::string& directory, const Manifest& manifest);
 
 }  // namespace ostrevane::bake_manifest

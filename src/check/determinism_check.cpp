@@ -25,7 +25,7 @@ constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UT
                                          "pt_BR.UTF-8", "de_DE",       "fr_FR"};
 
 // Runs the child, its failure to start or to be waited for naming the program.
-std::expected<platform::ProcessResult, error_chain::ErrorChain> run_child(
+[[nodiscard]] std::expected<platform::ProcessResult, error_chain::ErrorChain> run_child(
     const std::string& program, const std::vector<std::string>& args,
     const std::vector<std::pair<std::string, std::string>>& environment) {
   auto ran = platform::run_process(program, args, environment);
@@ -38,7 +38,7 @@ std::expected<platform::ProcessResult, error_chain::ErrorChain> run_child(
 }
 
 // A run's manifest, as a child bake wrote it.
-std::expected<bake_manifest::Manifest, error_chain::ErrorChain> read_manifest(
+[[nodiscard]] std::expected<bake_manifest::Manifest, error_chain::ErrorChain> read_manifest(
     const std::string& dir) {
   auto file = bake_manifest::read_manifest_file(dir);
   const std::string path =
@@ -95,7 +95,7 @@ class Check {
   Check(const bake::OpenWorld& world, const CheckRequest& request)
       : world_(world), request_(request) {}
 
-  std::expected<CheckResult, error_chain::ErrorChain> run() {
+  [[nodiscard]] std::expected<CheckResult, error_chain::ErrorChain> run() {
     CheckResult result;
     OSTREVANE_TRY(const parallel_bake::AreaBakeResult first,
                   bake(kFirstRun, request_.jobs, false, first_caches_));
@@ -115,7 +115,7 @@ class Check {
   }
 
   // Bakes the area into the run's directory and writes its manifest.
-  std::expected<parallel_bake::AreaBakeResult, error_chain::ErrorChain> bake(
+  [[nodiscard]] std::expected<parallel_bake::AreaBakeResult, error_chain::ErrorChain> bake(
       std::string_view run, std::size_t jobs, bool reverse, parallel_bake::CachePool& caches,
       std::optional<scenery::MathsChoice> other_maths = std::nullopt) {
     const scenery::MathsLibrary& maths =
@@ -147,7 +147,7 @@ class Check {
     return result;
   }
 
-  std::expected<VariationOutcome, error_chain::ErrorChain> vary(
+  [[nodiscard]] std::expected<VariationOutcome, error_chain::ErrorChain> vary(
       Variation variation, const std::vector<bake_manifest::ManifestRow>& first) {
     VariationOutcome outcome;
     outcome.variation = variation;
@@ -237,7 +237,8 @@ class Check {
 
   // The cpu-maths run: this program again, as a child with the C library's FMA and AVX2 code
   // paths off. Nothing when that cannot be had here.
-  std::expected<std::optional<std::vector<bake_manifest::ManifestRow>>, error_chain::ErrorChain>
+  [[nodiscard]] std::expected<std::optional<std::vector<bake_manifest::ManifestRow>>,
+                              error_chain::ErrorChain>
   child_bake(VariationOutcome& outcome) {
     const auto unavailable = [&outcome](std::string why) {
       outcome.status = Status::kNotAvailable;

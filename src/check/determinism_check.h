@@ -69,8 +69,8 @@ inline constexpr std::string_view kFirstRun = "run1";
 
 // Runs the check. Fails when a run cannot write its files or a child bake cannot be started or
 // fails; a variation whose conditions cannot be made here is not available, not passed.
-std::expected<CheckResult, error_chain::ErrorChain> run_check(const bake::OpenWorld& world,
-                                                              const CheckRequest& request);
+[[nodiscard]] std::expected<CheckResult, error_chain::ErrorChain> run_check(
+    const bake::OpenWorld& world, const CheckRequest& request);
 
 // The locale this check switches to: the first installed one whose decimal separator is a
 // comma, or nothing.

@@ -23,11 +23,11 @@ class ByteSource {
   // data before `out` is full fails with the short-read error "failed to fill whole buffer"
   // (IoError::unexpected_eof); any other failure is the system's error. Reads of a source never
   // change what a later read returns, and may be made from several threads at once.
-  virtual std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                                     std::span<std::uint8_t> out) const = 0;
+  [[nodiscard]] virtual std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
 
   // The number of bytes the source holds.
-  virtual std::expected<std::uint64_t, IoError> length() const = 0;
+  [[nodiscard]] virtual std::expected<std::uint64_t, IoError> length() const = 0;
 };
 
 // Bytes in memory, borrowed: they must outlive the source and stay unchanged.
@@ -35,9 +35,11 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
 
-  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                             std::span<std::uint8_t> out) const override;
-  std::expected<std::uint64_t, IoError> length() const override { return bytes_.size(); }
+  [[nodiscard]] std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  [[nodiscard]] std::expected<std::uint64_t, IoError> length() const override {
+    return bytes_.size();
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -48,17 +50,17 @@ class MemorySource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   // Opens `path`, exactly as passed. The operating-system error when it cannot be opened.
-  static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
 
   // Moves the file position to `offset` and reports where it landed: the start of the header,
   // which is then read with positioned reads from there.
-  std::expected<void, IoError> seek_to(std::uint64_t offset);
-  std::expected<std::uint64_t, IoError> position() const;
+  [[nodiscard]] std::expected<void, IoError> seek_to(std::uint64_t offset);
+  [[nodiscard]] std::expected<std::uint64_t, IoError> position() const;
 
   // Partial reads are continued at the following offset; no read uses or moves the position.
-  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                             std::span<std::uint8_t> out) const override;
-  std::expected<std::uint64_t, IoError> length() const override;
+  [[nodiscard]] std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  [[nodiscard]] std::expected<std::uint64_t, IoError> length() const override;
 
  private:
   explicit FileSource(platform::File file) noexcept : file_(std::move(file)) {}

@@ -25,8 +25,8 @@ struct Listing {
   std::string maths;
 };
 
-std::expected<Listing, error_chain::ErrorChain> list_side(const std::string& directory, Side side,
-                                                          std::vector<ManifestProblem>& problems) {
+[[nodiscard]] std::expected<Listing, error_chain::ErrorChain> list_side(
+    const std::string& directory, Side side, std::vector<ManifestProblem>& problems) {
   const auto failure = [](const dat::IoError& error, const std::string& context) {
     return std::unexpected(error_chain::ErrorChain::from(error).context(context));
   };

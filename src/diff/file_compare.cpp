@@ -25,7 +25,7 @@ class Stream {
   }
 
   // The bytes not yet consumed, reading the next chunk when none are left; empty at the end.
-  std::expected<std::string_view, dat::IoError> available() {
+  [[nodiscard]] std::expected<std::string_view, dat::IoError> available() {
     if (position_ == end_) {
       auto got = file_.read(std::span<char>(buffer_.get(), kChunk));
       if (!got) return std::unexpected(std::move(got).error());
@@ -78,9 +78,8 @@ class LineTracker {
 
 // Finishes one side after the files parted: its line there (begun by `common`), then the count
 // of the lines after it.
-std::expected<std::optional<SideLine>, dat::IoError> finish_side(Stream& stream,
-                                                                 const LineTracker& common,
-                                                                 std::uint64_t& lines) {
+[[nodiscard]] std::expected<std::optional<SideLine>, dat::IoError> finish_side(
+    Stream& stream, const LineTracker& common, std::uint64_t& lines) {
   SideLine line{common.current(), common.current_length() > common.current().size(), false};
   bool any = common.current_length() > 0;
   // The rest of the line where the files part.

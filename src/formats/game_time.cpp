@@ -12,7 +12,7 @@ constexpr std::size_t kTimeOfDayMinBytes = 4 + 4 + kPaddedStringMinBytes;
 // word, the name's prefix
 constexpr std::size_t kSeasonMinBytes = 4 + kPaddedStringMinBytes;
 
-std::expected<TimeOfDay, ParseError> read_time_of_day(ByteCursor& cursor) {
+[[nodiscard]] std::expected<TimeOfDay, ParseError> read_time_of_day(ByteCursor& cursor) {
   TimeOfDay time;
   OSTREVANE_TRY(time.word, cursor.read_u32());
   OSTREVANE_TRY(const std::uint32_t flag, cursor.read_u32());

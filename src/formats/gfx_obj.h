@@ -43,7 +43,7 @@ struct GfxObj {
   // its tree, which is read even when the count is 0. Fails with "failed to fill whole buffer",
   // without a frame of its own, when the data end early (an oversized count ends the same way),
   // and passes up the errors of the vertex array, polygons, trees and sort_center unchanged.
-  static std::expected<GfxObj, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<GfxObj, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const GfxObj&, const GfxObj&) = default;
 };

@@ -6,8 +6,8 @@ namespace ostrevane::formats {
 
 namespace {
 
-std::expected<std::vector<std::uint8_t>, ParseError> read_byte_list(ByteCursor& cursor,
-                                                                    std::size_t count) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, ParseError> read_byte_list(
+    ByteCursor& cursor, std::size_t count) {
   OSTREVANE_TRY(const auto bytes, cursor.read_bytes(count));
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }

@@ -17,31 +17,33 @@ constexpr std::size_t kTerrainTypeMinBytes = kPaddedStringMinBytes + 4 + 4;
 
 // `N` consecutive u32 words.
 template <std::size_t N>
-std::expected<std::array<std::uint32_t, N>, ParseError> read_words(ByteCursor& cursor) {
+[[nodiscard]] std::expected<std::array<std::uint32_t, N>, ParseError> read_words(
+    ByteCursor& cursor) {
   return read_scalar_array<std::uint32_t, N>(cursor);
 }
 
 // A u32 count, then that many u32 values.
-std::expected<std::vector<std::uint32_t>, ParseError> read_u32_list(ByteCursor& cursor) {
+[[nodiscard]] std::expected<std::vector<std::uint32_t>, ParseError> read_u32_list(
+    ByteCursor& cursor) {
   OSTREVANE_TRY(const std::uint32_t count, cursor.read_u32());
   return read_scalar_block<std::uint32_t>(cursor, count);
 }
 
-std::expected<DayGroupEntry, ParseError> read_day_group_entry(ByteCursor& cursor) {
+[[nodiscard]] std::expected<DayGroupEntry, ParseError> read_day_group_entry(ByteCursor& cursor) {
   DayGroupEntry entry;
   OSTREVANE_TRY(entry.words, read_words<9>(cursor));
   align_to_4(cursor);
   return entry;
 }
 
-std::expected<SkyTimeEntry, ParseError> read_sky_time_entry(ByteCursor& cursor) {
+[[nodiscard]] std::expected<SkyTimeEntry, ParseError> read_sky_time_entry(ByteCursor& cursor) {
   SkyTimeEntry entry;
   OSTREVANE_TRY(entry.words, read_words<6>(cursor));
   align_to_4(cursor);
   return entry;
 }
 
-std::expected<SkyTimeOfDay, ParseError> read_sky_time_of_day(ByteCursor& cursor) {
+[[nodiscard]] std::expected<SkyTimeOfDay, ParseError> read_sky_time_of_day(ByteCursor& cursor) {
   SkyTimeOfDay time;
   OSTREVANE_TRY(time.words, read_words<11>(cursor));
   align_to_4(cursor);
@@ -50,7 +52,7 @@ std::expected<SkyTimeOfDay, ParseError> read_sky_time_of_day(ByteCursor& cursor)
   return time;
 }
 
-std::expected<DayGroup, ParseError> read_day_group(ByteCursor& cursor) {
+[[nodiscard]] std::expected<DayGroup, ParseError> read_day_group(ByteCursor& cursor) {
   DayGroup group;
   OSTREVANE_TRY(group.word, cursor.read_u32());
   OSTREVANE_TRY(group.name, read_padded_string(cursor));
@@ -61,13 +63,13 @@ std::expected<DayGroup, ParseError> read_day_group(ByteCursor& cursor) {
   return group;
 }
 
-std::expected<AmbientEntry, ParseError> read_ambient_entry(ByteCursor& cursor) {
+[[nodiscard]] std::expected<AmbientEntry, ParseError> read_ambient_entry(ByteCursor& cursor) {
   AmbientEntry entry;
   OSTREVANE_TRY(entry.words, read_words<5>(cursor));
   return entry;
 }
 
-std::expected<AmbientSTBDesc, ParseError> read_ambient_stb_desc(ByteCursor& cursor) {
+[[nodiscard]] std::expected<AmbientSTBDesc, ParseError> read_ambient_stb_desc(ByteCursor& cursor) {
   AmbientSTBDesc desc;
   OSTREVANE_TRY(desc.leading_word, cursor.read_u32());
   OSTREVANE_TRY(desc.entries,
@@ -75,14 +77,14 @@ std::expected<AmbientSTBDesc, ParseError> read_ambient_stb_desc(ByteCursor& curs
   return desc;
 }
 
-std::expected<SceneType, ParseError> read_scene_type(ByteCursor& cursor) {
+[[nodiscard]] std::expected<SceneType, ParseError> read_scene_type(ByteCursor& cursor) {
   SceneType type;
   OSTREVANE_TRY(type.leading_word, cursor.read_u32());
   OSTREVANE_TRY(type.scene_ids, read_u32_list(cursor));
   return type;
 }
 
-std::expected<TerrainType, ParseError> read_terrain_type(ByteCursor& cursor) {
+[[nodiscard]] std::expected<TerrainType, ParseError> read_terrain_type(ByteCursor& cursor) {
   TerrainType type;
   OSTREVANE_TRY(type.name, read_padded_string(cursor));
   OSTREVANE_TRY(type.terrain_word, cursor.read_u32());
@@ -90,14 +92,14 @@ std::expected<TerrainType, ParseError> read_terrain_type(ByteCursor& cursor) {
   return type;
 }
 
-std::expected<WordPair, ParseError> read_word_pair(ByteCursor& cursor) {
+[[nodiscard]] std::expected<WordPair, ParseError> read_word_pair(ByteCursor& cursor) {
   WordPair pair;
   OSTREVANE_TRY(pair.first, cursor.read_u32());
   OSTREVANE_TRY(pair.second, cursor.read_u32());
   return pair;
 }
 
-std::expected<TrailerEntry, ParseError> read_trailer_entry(ByteCursor& cursor) {
+[[nodiscard]] std::expected<TrailerEntry, ParseError> read_trailer_entry(ByteCursor& cursor) {
   TrailerEntry entry;
   OSTREVANE_TRY(entry.words, read_words<11>(cursor));
   return entry;

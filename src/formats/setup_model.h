@@ -58,7 +58,7 @@ struct SetupModel {
   //    with their context frames; "Unsupported AnimationHook type: ..." from a placement);
   //  - "SetupModel 0x{id:08X} declared negative placement count {count}" at the position just
   //    after the signed placement count when that count is negative.
-  static std::expected<SetupModel, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SetupModel, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const SetupModel&, const SetupModel&) = default;
 };

@@ -20,22 +20,22 @@
 namespace ostrevane::landblock_files {
 
 // Succeeds when `path` is a directory that can be listed.
-std::expected<void, dat::IoError> check_directory(const std::string& path);
+[[nodiscard]] std::expected<void, dat::IoError> check_directory(const std::string& path);
 
 // The landblocks whose file 0xXXYY.scenery.jsonl (upper-case digits) the directory lists, in id
 // order; other entries are skipped without being kept, so memory holds at most one id per
 // landblock whatever the directory's size.
-std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
+[[nodiscard]] std::expected<std::vector<std::uint16_t>, dat::IoError> list_landblock_files(
     const std::string& directory);
 
 // A regular file read from its start to its end, closed with the object.
 class FileReader {
  public:
   // Fails with the operating system's error, or "not a regular file".
-  static std::expected<FileReader, dat::IoError> open(const std::string& path);
+  [[nodiscard]] static std::expected<FileReader, dat::IoError> open(const std::string& path);
 
   // Reads up to `buffer.size()` bytes after those read so far; 0 at the end of the file.
-  std::expected<std::size_t, dat::IoError> read(std::span<char> buffer);
+  [[nodiscard]] std::expected<std::size_t, dat::IoError> read(std::span<char> buffer);
 
  private:
   explicit FileReader(platform::File file) noexcept : file_(std::move(file)) {}
@@ -49,7 +49,7 @@ struct FilePrefix {
   std::string bytes;
   bool complete = false;
 };
-std::expected<std::optional<FilePrefix>, dat::IoError> read_file_prefix(const std::string& path,
-                                                                        std::size_t limit);
+[[nodiscard]] std::expected<std::optional<FilePrefix>, dat::IoError> read_file_prefix(
+    const std::string& path, std::size_t limit);
 
 }  // namespace ostrevane::landblock_files

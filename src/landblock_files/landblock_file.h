@@ -23,7 +23,7 @@ std::optional<std::uint16_t> landblock_of_file_name(std::string_view name);
 
 // Writes the landblock's lines to its file in `directory`, creating or truncating it. Fails with
 // "write {path}" caused by the operating system's text.
-std::expected<void, error_chain::ErrorChain> write_landblock_file(std::string_view directory,
-                                                                  const LandblockLines& lines);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> write_landblock_file(
+    std::string_view directory, const LandblockLines& lines);
 
 }  // namespace ostrevane::landblock_files

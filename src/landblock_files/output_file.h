@@ -13,7 +13,7 @@ namespace ostrevane::landblock_files {
 // Creates or truncates the file at `path` (UTF-8) and writes `content` whole; a new file is
 // readable and writable by all, less the umask. Fails with "write {path}" caused by the
 // operating system's text.
-std::expected<void, error_chain::ErrorChain> write_file_whole(const std::string& path,
-                                                              std::string_view content);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> write_file_whole(
+    const std::string& path, std::string_view content);
 
 }  // namespace ostrevane::landblock_files

@@ -76,6 +76,7 @@ struct LineError {
 // Reads a line (without its line feed) as untrusted text. Fails on anything a bake could not
 // have written: another member order, spaces, other number forms, a line longer than
 // kMaxPlacementLineLength.
-std::expected<PlacementLineView, LineError> parse_placement_line(std::string_view line);
+[[nodiscard]] std::expected<PlacementLineView, LineError> parse_placement_line(
+    std::string_view line);
 
 }  // namespace ostrevane::landblock_files

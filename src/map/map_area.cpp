@@ -41,8 +41,8 @@ std::string size_text(std::size_t bytes) {
 }
 
 // The landblock's file in `directory`: its bytes, or nothing when there is no such file.
-std::expected<std::optional<std::string>, error_chain::ErrorChain> read_landblock_file(
-    const std::string& directory, std::uint16_t id, std::size_t limit) {
+[[nodiscard]] std::expected<std::optional<std::string>, error_chain::ErrorChain>
+read_landblock_file(const std::string& directory, std::uint16_t id, std::size_t limit) {
   const std::string path = platform::join_path(directory, landblock_files::landblock_file_name(id));
   auto read = landblock_files::read_file_prefix(path, limit);
   if (!read) {
@@ -81,8 +81,8 @@ class Gatherer {
   Gatherer(const bake::BakeInputs& inputs, const MapOptions& options, bool overview)
       : inputs_(inputs), options_(options), overview_(overview) {}
 
-  std::expected<void, error_chain::ErrorChain> gather(bake::BakeCaches& caches,
-                                                      MapLandblock& landblock) {
+  [[nodiscard]] std::expected<void, error_chain::ErrorChain> gather(bake::BakeCaches& caches,
+                                                                    MapLandblock& landblock) {
     const std::uint16_t id = landblock.id;
     std::optional<formats::CellLandblock> terrain;
     std::optional<std::string> here;
@@ -142,9 +142,8 @@ class Gatherer {
 // Runs `gather` over every landblock on `jobs` threads, each with its own caches. Once a
 // landblock fails no later one is taken, but the earlier ones still are: the error reported is
 // that of the first landblock in id order that fails, whatever the scheduling.
-std::expected<void, error_chain::ErrorChain> gather_all(Gatherer& gatherer,
-                                                        std::vector<MapLandblock>& landblocks,
-                                                        std::size_t jobs) {
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> gather_all(
+    Gatherer& gatherer, std::vector<MapLandblock>& landblocks, std::size_t jobs) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> out_of_memory{false};
   std::mutex mutex;
@@ -205,9 +204,7 @@ std::size_t MapArea::malformed_lines() const {
 }
 
 bool is_overview(const area::Rectangle& rectangle) {
-  const std::size_t width = (rectangle.last >> 8) - (rectangle.first >> 8) + 1;
-  const std::size_t height = (rectangle.last & 0xFF) - (rectangle.first & 0xFF) + 1;
-  return width > kMaxDetailedSide || height > kMaxDetailedSide;
+  return rectangle.width() > kMaxDetailedSide || rectangle.height() > kMaxDetailedSide;
 }
 
 std::optional<MapPlacement> read_map_placement(std::string_view line) {

@@ -78,7 +78,7 @@ class Run {
             std::chrono::steady_clock::now() - start};
   }
 
-  std::expected<AreaBakeResult, error_chain::ErrorChain> result(
+  [[nodiscard]] std::expected<AreaBakeResult, error_chain::ErrorChain> result(
       std::chrono::steady_clock::time_point start) && {
     if (out_of_memory_.load()) return std::unexpected(error_chain::out_of_memory_error());
     if (error_) return std::unexpected(std::move(*error_));
@@ -90,8 +90,8 @@ class Run {
   }
 
  private:
-  std::expected<void, error_chain::ErrorChain> bake_one(bake::BakeCaches& caches,
-                                                        std::size_t slot) {
+  [[nodiscard]] std::expected<void, error_chain::ErrorChain> bake_one(bake::BakeCaches& caches,
+                                                                      std::size_t slot) {
     const std::uint16_t id = ids_[slot];
     std::vector<scenery::Placement> placements =
         bake::bake_landblock_from_archives(inputs_, caches, id);

@@ -67,9 +67,8 @@ struct AreaBakeResult {
 // Bakes every landblock of `ids` with `options.jobs` workers drawing on `caches`. Fails when a
 // landblock file cannot be written ("write {path}") or memory runs out; inside the bake a record
 // that cannot be read only means fewer placements, and is logged in the pool.
-std::expected<AreaBakeResult, error_chain::ErrorChain> bake_area(const bake::BakeInputs& inputs,
-                                                                 std::span<const std::uint16_t> ids,
-                                                                 const AreaBakeOptions& options,
-                                                                 CachePool& caches);
+[[nodiscard]] std::expected<AreaBakeResult, error_chain::ErrorChain> bake_area(
+    const bake::BakeInputs& inputs, std::span<const std::uint16_t> ids,
+    const AreaBakeOptions& options, CachePool& caches);
 
 }  // namespace ostrevane::parallel_bake

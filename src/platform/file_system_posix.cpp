@@ -20,7 +20,7 @@ struct DirectoryCloser {
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
-SystemResult<Directory> open_directory(const std::filesystem::path& path) {
+[[nodiscard]] SystemResult<Directory> open_directory(const std::filesystem::path& path) {
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return std::unexpected(posix::last_error());
   return Directory(directory);

@@ -26,7 +26,8 @@ struct FindCloser {
 using Find = std::unique_ptr<void, FindCloser>;
 
 // Starts a listing of the directory `path`; an empty handle for a directory without entries.
-SystemResult<Find> find_first(const std::filesystem::path& path, WIN32_FIND_DATAW& found) {
+[[nodiscard]] SystemResult<Find> find_first(const std::filesystem::path& path,
+                                            WIN32_FIND_DATAW& found) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return std::unexpected(windows::path_error(::GetLastError(), path));

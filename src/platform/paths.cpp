@@ -12,7 +12,7 @@ constexpr std::string_view kSeparators = "/\\";
 constexpr std::string_view kSeparators = "/";
 #endif
 
-SystemResult<void> make_directory(std::string_view path) {
+[[nodiscard]] SystemResult<void> make_directory(std::string_view path) {
   return platform::create_directory(path_from_utf8(path));
 }
 
