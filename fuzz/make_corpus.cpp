@@ -291,6 +291,17 @@ void add_diff_seeds(Corpus& corpus) {
   corpus.add("map", nul + file);
   corpus.add("map", lines[1] + "\nnot a line\n" + nul + lines[1]);
 
+  // The server's requests: method, path and query on three lines.
+  for (const char* request :
+       {"GET\n/\n", "GET\n/assets/leaflet.js\n", "GET\n/assets/images/layers.png\n",
+        "HEAD\n/tiles/density/5/17/31.png\n", "GET\n/tiles/drift/11/2047/0.png\n",
+        "GET\n/api/world\n", "GET\n/api/landblock/0xA9B4\n", "GET\n/api/placement/A9B4/12\n",
+        "GET\n/api/pick\nx=169.5&y=180.25&r=0.01", "GET\n/api/record/0x01000022\n",
+        "GET\n/api/search\nq=A9B4%3A12", "GET\n/api/drift\n", "POST\n/api/world\n",
+        "GET\n/assets/../../etc/passwd\n", "127.0.0.1:8080", "[::1]:0"}) {
+    corpus.add("route", std::string(request));
+  }
+
   std::vector<bake_manifest::ManifestRow> rows;
   for (std::uint16_t n = 0; n < 6; ++n) {
     const std::uint16_t id = static_cast<std::uint16_t>(0xA9B4 + n);

@@ -3,6 +3,9 @@
 // exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
 // usage error or a directory it cannot read).
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <expected>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +19,10 @@
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
 #include "ostrevane-scenery/map_command.h"
+#ifdef OSTREVANE_HAVE_SERVE
+#include "ostrevane-scenery/serve_command.h"
+#include "serve/listen_address.h"
+#endif
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "scenery/maths_library.h"
@@ -76,6 +83,27 @@ void add_maths_option(CLI::App& command, scenery::MathsChoice& maths) {
           "same bits on every platform")
       ->check(CLI::IsMember({std::string(scenery::maths_name(scenery::MathsChoice::kSystem)),
                              std::string(scenery::maths_name(scenery::MathsChoice::kPortable))}));
+}
+
+// "LOW:HIGH", two decimal numbers with LOW below HIGH.
+[[nodiscard]] std::expected<std::pair<double, double>, std::string> parse_height_scale(
+    const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const auto number = [](std::string_view part) -> std::optional<double> {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() ||
+        !std::isfinite(value)) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  if (colon == std::string::npos) return std::unexpected(std::string("expected LOW:HIGH"));
+  const auto low = number(std::string_view(text).substr(0, colon));
+  const auto high = number(std::string_view(text).substr(colon + 1));
+  if (!low || !high) return std::unexpected(std::string("expected two numbers LOW:HIGH"));
+  if (!(*low < *high)) return std::unexpected(std::string("LOW must be below HIGH"));
+  return std::pair{*low, *high};
 }
 
 int run(int argc, char** argv) {
@@ -161,10 +189,47 @@ int run(int argc, char** argv) {
                           "Compare with this bake directory: frame the landblocks that differ, "
                           "outline the placements only this bake holds and draw those only the "
                           "other holds hollow");
-  map_command->add_option("--out", map.out_file, "The SVG file to write")->required();
+  map_command
+      ->add_flag("--all", map.all,
+                 "The rectangle around every landblock that has terrain (an overview)")
+      ->excludes("--area");
+  std::optional<std::string> height_scale;
+  map_command->add_option("--height-scale", height_scale,
+                          "Fix the terrain colours: LOW:HIGH heights at the ramp's ends, so that "
+                          "maps compare (default: the map's own lowest and highest)");
+  map_command
+      ->add_option("--density-scale", map.scales.density_max,
+                   "Fix the overview's colours: this many placements per landblock or more "
+                   "at the dark end (default: the map's densest landblock)")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 32));
+  map_command
+      ->add_option("--out", map.out_file,
+                   "The file to write: FILE.png a PNG picture (at most 8192 pixels a side), "
+                   "any other name the SVG")
+      ->required();
   command_line::add_jobs_option(*map_command, map.jobs,
                                 "Worker threads (default: hardware threads, at most 16)");
   add_maths_option(*map_command, map.maths);
+
+#ifdef OSTREVANE_HAVE_SERVE
+  scenery_tool::ServeOptions serve;
+  CLI::App* serve_command = app.add_subcommand(
+      "serve",
+      "Serve the whole world as a map in a browser: pan and zoom from an overview of every "
+      "landblock down to each placement, click one to see its line, scene and model, compare "
+      "with another bake. Prints the page's address and serves until stopped");
+  add_archive_options(*serve_command, serve.archives);
+  serve_command->add_option("--bake", serve.bake_dir,
+                            "Show the placements of this bake directory (bake --out, or a "
+                            "run1/run2) instead of baking landblocks on demand");
+  serve_command->add_option("--diff", serve.diff_dir,
+                            "Compare with this bake directory: a drift layer, markers and a list "
+                            "of the landblocks that differ, both lines of a placement");
+  add_maths_option(*serve_command, serve.maths);
+  serve_command->add_option("--listen", serve.listen,
+                            "HOST:PORT to listen on (default: 127.0.0.1:8080, this machine only; "
+                            "port 0: any free port)");
+#endif
 
   if (const auto exit_status = command_line::parse(app, argc, argv)) return *exit_status;
 
@@ -186,6 +251,11 @@ int run(int argc, char** argv) {
   }
   if (map_command->parsed()) {
     if (const auto usage = command_line::read_area(app, map_area, map.rectangle)) return *usage;
+    if (height_scale) {
+      auto range = parse_height_scale(*height_scale);
+      if (!range) return command_line::usage_error(app, "--height-scale: " + range.error());
+      map.scales.heights = *range;
+    }
     if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
       return command_line::report_failure(outcome.error());
     }
@@ -201,6 +271,16 @@ int run(int argc, char** argv) {
     if (!outcome) return command_line::report_failure(outcome.error());
     return *outcome;
   }
+#ifdef OSTREVANE_HAVE_SERVE
+  if (serve_command->parsed()) {
+    if (auto address = ostrevane::serve::parse_listen_address(serve.listen); !address) {
+      return command_line::usage_error(app, "--listen: " + address.error());
+    }
+    if (auto outcome = scenery_tool::run_serve(serve, context); !outcome) {
+      return command_line::report_failure(outcome.error());
+    }
+  }
+#endif
   if (cpu_features_command->parsed()) {
     if (auto outcome = scenery_tool::run_cpu_features(); !outcome) {
       return command_line::report_failure(outcome.error());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error_chain/error_chain.h"
+#include "map/map_svg.h"
 #include "ostrevane-scenery/bake_command.h"
 
 namespace ostrevane::scenery_tool {
@@ -15,9 +16,11 @@ namespace ostrevane::scenery_tool {
 struct MapOptions {
   ArchiveOptions archives;
   std::optional<area::Rectangle> rectangle;  // none: area::kRing
+  bool all = false;  // the rectangle around every landblock that has terrain
+  map::MapScales scales;
   std::optional<std::string> bake_dir;
   std::optional<std::string> diff_dir;
-  std::string out_file;
+  std::string out_file;  // FILE.png: a PNG picture; anything else: the SVG
   std::size_t jobs = 1;
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
 };

@@ -62,7 +62,9 @@ constexpr std::string_view kStyle =
     ".changed{stroke:#d50000;stroke-width:1.2}"
     ".other-placement{fill:none;stroke:#00b8d4;stroke-width:1.2}"
     ".drift{fill:none;stroke:#e040fb}"
-    ".missing{stroke-dasharray:16 8}";
+    ".missing{stroke-dasharray:16 8}"
+    ".drift-dot{fill:#e040fb;stroke:#ffffff}"
+    ".missing-dot{fill:#6a1b9a}";
 
 std::string hex4(std::uint16_t id) { return landblock_files::landblock_name(id); }
 
@@ -97,9 +99,10 @@ const char* kind_class(std::uint32_t obj_id) {
 
 class Drawing {
  public:
-  Drawing(const MapArea& map, const MapCaption& caption)
+  Drawing(const MapArea& map, const MapCaption& caption, const MapScales& scales)
       : map_(map),
         caption_(caption),
+        scales_(scales),
         layout_(map_layout(map.rectangle)),
         k_(layout_.text_scale),
         svg_(layout_.width * layout_.display_scale, layout_.height * layout_.display_scale,
@@ -157,6 +160,7 @@ class Drawing {
   }
 
   std::pair<double, double> height_range() const {
+    if (scales_.heights) return *scales_.heights;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const MapLandblock& landblock : map_.landblocks) {
@@ -169,6 +173,16 @@ class Drawing {
     }
     if (low > high) return {0.0, 0.0};
     return {low, high};
+  }
+
+  // Placements per landblock at the dark end of the density ramp.
+  std::uint64_t density_max() const {
+    if (scales_.density_max) return *scales_.density_max;
+    std::uint64_t most = 0;
+    for (const MapLandblock& landblock : map_.landblocks) {
+      most = std::max(most, landblock.placement_count);
+    }
+    return most;
   }
 
   // A landblock without a terrain record, its north-west corner at (x0, y0).
@@ -248,10 +262,7 @@ class Drawing {
   }
 
   void density() {
-    std::uint64_t most = 0;
-    for (const MapLandblock& landblock : map_.landblocks) {
-      most = std::max(most, landblock.placement_count);
-    }
+    const std::uint64_t most = density_max();
     svg_.open("g", {{"id", "density"}, {"shape-rendering", "crispEdges"}});
     for (const MapLandblock& landblock : map_.landblocks) {
       const auto [x0, y0] = corner(landblock.id);
@@ -357,6 +368,10 @@ class Drawing {
 
   void drift_marks() {
     if (!map_.compared) return;
+    if (map_.overview) {
+      drift_dots();
+      return;
+    }
     const double inset = 4.0 * std::min(k_, 4.0);
     svg_.open("g", {{"id", "drift"}, {"class", "drift"}, {"stroke-width", 2 * inset}});
     for (const MapLandblock& landblock : map_.landblocks) {
@@ -377,6 +392,28 @@ class Drawing {
       }
       svg_.text_element("title", {}, what);
       svg_.close("rect");
+    }
+    svg_.close("g");
+  }
+
+  // An overview marks each landblock that differs with a dot of the same size on screen
+  // whatever the map's size (6 pixels across as displayed), so that none is lost: a frame
+  // inside a landblock would shrink with it.
+  void drift_dots() {
+    const double radius = 3.0 / layout_.display_scale;
+    svg_.open("g", {{"id", "drift"}, {"class", "drift-dots"}});
+    for (const MapLandblock& landblock : map_.landblocks) {
+      if (landblock.drift == LandblockDrift::kNone) continue;
+      const auto [x0, y0] = corner(landblock.id);
+      const bool missing = landblock.drift != LandblockDrift::kDrifted;
+      svg_.open("circle", {{"class", missing ? "drift-dot missing-dot" : "drift-dot"},
+                           {"cx", x0 + kLandblock / 2},
+                           {"cy", y0 + kLandblock / 2},
+                           {"r", radius}});
+      svg_.text_element(
+          "title", {},
+          hex4(landblock.id) + (missing ? ": only one bake holds it" : ": the bakes differ"));
+      svg_.close("circle");
     }
     svg_.close("g");
   }
@@ -425,11 +462,9 @@ class Drawing {
     double y = layout_.top;
     svg_.open("g", {{"id", "legend"}});
     if (map_.overview) {
-      std::uint64_t most = 0;
-      for (const MapLandblock& landblock : map_.landblocks) {
-        most = std::max(most, landblock.placement_count);
-      }
-      ramp_bar(y, kDensityRamp, "density-ramp", "Placements per landblock", thousands(most), "0");
+      const std::uint64_t most = density_max();
+      ramp_bar(y, kDensityRamp, "density-ramp", "Placements per landblock",
+               thousands(most) + (scales_.density_max ? " or more" : ""), "0");
     } else {
       const auto [low, high] = height_range();
       ramp_bar(y, kHeightRamp, "height-ramp", "Terrain height", height_text(high),
@@ -482,8 +517,22 @@ class Drawing {
                                 {"stroke-width", 4 * k_}});
         };
       };
-      legend_row(y, "landblock that differs", frame("drift"));
-      legend_row(y, "landblock only one bake holds", frame("drift missing"));
+      const auto dot = [&](const char* css) {
+        return [&, css](double x, double top) {
+          svg_.element("circle", {{"class", css},
+                                  {"cx", x + side / 2},
+                                  {"cy", top + side / 2},
+                                  {"r", side / 3},
+                                  {"stroke-width", k_}});
+        };
+      };
+      if (map_.overview) {
+        legend_row(y, "landblock that differs", dot("drift-dot"));
+        legend_row(y, "landblock only one bake holds", dot("drift-dot missing-dot"));
+      } else {
+        legend_row(y, "landblock that differs", frame("drift"));
+        legend_row(y, "landblock only one bake holds", frame("drift missing"));
+      }
     }
     svg_.close("g");
   }
@@ -518,6 +567,7 @@ class Drawing {
 
   const MapArea& map_;
   const MapCaption& caption_;
+  const MapScales& scales_;
   MapLayout layout_;
   double k_;
   SvgWriter svg_;
@@ -552,8 +602,8 @@ MapLayout map_layout(const area::Rectangle& rectangle) {
   return layout;
 }
 
-std::string render_map_svg(const MapArea& map, const MapCaption& caption) {
-  return Drawing(map, caption).draw();
+std::string render_map_svg(const MapArea& map, const MapCaption& caption, const MapScales& scales) {
+  return Drawing(map, caption, scales).draw();
 }
 
 }  // namespace ostrevane::map

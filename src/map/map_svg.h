@@ -45,6 +45,15 @@ struct MapCaption {
   std::optional<std::string> compared_with;  // the other bake
 };
 
-std::string render_map_svg(const MapArea& map, const MapCaption& caption);
+// Colour scales fixed by the user, so that two maps compare; what is not fixed spans the map's
+// own values (heights from its lowest to its highest, placements from 0 to its densest
+// landblock). Values beyond a fixed scale take its end colours.
+struct MapScales {
+  std::optional<std::pair<double, double>> heights;  // low, high
+  std::optional<std::uint64_t> density_max;          // placements per landblock at the dark end
+};
+
+std::string render_map_svg(const MapArea& map, const MapCaption& caption,
+                           const MapScales& scales = {});
 
 }  // namespace ostrevane::map

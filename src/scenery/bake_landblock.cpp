@@ -7,6 +7,7 @@
 #include "scenery/height.h"
 #include "scenery/position_hash.h"
 #include "scenery/saturating_cast.h"
+#include "scenery/scene_choice.h"
 
 namespace ostrevane::scenery {
 namespace {
@@ -23,21 +24,6 @@ struct Vertex {
   float origin_y = 0.0f;
   VertexDraws draws;
 };
-
-// The scene ids a terrain word may draw from, or null when its terrain type, scene selector or
-// scene type index is out of range.
-const std::vector<std::uint32_t>* scene_ids_of(const formats::Region& region, std::uint16_t word) {
-  const std::uint32_t terrain_type = (word >> 2) & 0x1F;
-  const std::uint32_t selector = word >> 11;
-  const auto& terrain_types = region.terrain_desc.terrain_types;
-  if (terrain_type >= terrain_types.size()) return nullptr;
-  const auto& scene_type_indices = terrain_types[terrain_type].scene_type_indices;
-  if (selector >= scene_type_indices.size()) return nullptr;
-  const std::uint32_t scene_type = scene_type_indices[selector];
-  const auto& scene_types = region.scene_desc->scene_types;
-  if (scene_type >= scene_types.size()) return nullptr;
-  return &scene_types[scene_type].scene_ids;
-}
 
 class LandblockBake {
  public:
@@ -212,11 +198,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     const std::uint32_t global_x = 8 * landblock_x + vertex.x;
     const std::uint32_t global_y = 8 * landblock_y + vertex.y;
 
-    // scene choice; the index is forced into range whatever the rounding
-    const std::size_t n = scene_ids->size();
-    std::size_t k = saturating_cast<std::uint64_t>(static_cast<double>(n) *
-                                                   unit_random(scene_hash(global_x, global_y)));
-    if (k >= n) k = 0;
+    const std::size_t k = scene_index(scene_ids->size(), global_x, global_y);
     const std::vector<formats::ObjectDesc>* objects = scene_lookup((*scene_ids)[k]);
     if (objects == nullptr || objects->empty()) continue;
 

@@ -192,6 +192,28 @@ TEST_F(SceneryTool, MapsTheRingAndMarksWhereAnotherBakeDiffers) {
             1u);
 }
 
+TEST_F(SceneryTool, MapsEveryLandblockWithTerrainToAPng) {
+  const fs::path png = out_.path() / "ring.PNG";
+  ProcessResult result =
+      run({"map", "--portal", portal(), "--cell", cell(), "--all", "--out", png.string()});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(result.err.starts_with("ostrevane-scenery: drew 169 landblocks, 7569 placements"))
+      << result.err;
+  EXPECT_TRUE(slurp(png).starts_with("\x89PNG\r\n\x1a\n"));
+  // usage errors of the scales and the area options
+  for (const auto& [args, named] :
+       {std::pair{std::vector<std::string>{"--height-scale", "9:1"}, "--height-scale"},
+        std::pair{std::vector<std::string>{"--height-scale", "low:high"}, "--height-scale"},
+        std::pair{std::vector<std::string>{"--density-scale", "0"}, "--density-scale"},
+        std::pair{std::vector<std::string>{"--all", "--area", "0xA9B4:0xA9B4"}, "--a"}}) {
+    std::vector<std::string> command = {"map", "--out", png.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    result = run(command);
+    EXPECT_EQ(result.exit_status, 2) << named;
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(SceneryTool, MapFailuresNameTheirPath) {
   const std::string missing = (out_.path() / "missing").string();
   ProcessResult result = run({"map", "--portal", portal(), "--cell", cell(), "--bake", missing,

@@ -18,6 +18,7 @@
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "map/map_world.h"
+#include "map/svg_png.h"
 #include "test_support.h"
 
 namespace ostrevane::map {
@@ -119,12 +120,12 @@ constexpr Rgb kLowestGround{46, 125, 50};
 
 class MapPictureTest : public ::testing::Test {
  protected:
-  std::string draw(const MapOptions& options) {
+  std::string draw(const MapOptions& options, const MapScales& scales = {}) {
     auto map = gather_map(world_->inputs(), options);
     EXPECT_TRUE(map) << map.error().report();
     if (!map) return {};
     MapCaption caption{"test & <bake>", options.diff_dir};
-    return render_map_svg(*map, caption);
+    return render_map_svg(*map, caption, scales);
   }
 
   // Renders the SVG at `zoom` pixels per unit.
@@ -224,6 +225,76 @@ TEST_F(MapPictureTest, WideAreasAreDrawnAsAnOverviewOfPlacementsPerLandblock) {
   EXPECT_EQ(xml.count(with_class("placement")), 0u);
   EXPECT_EQ(xml.count("//s:g[@id='density']/s:rect"), 34u);
   EXPECT_EQ(xml.count("//s:text[contains(., 'overview: placements per landblock')]"), 1u);
+}
+
+TEST_F(MapPictureTest, FixedScalesGiveTheSameColoursWhateverTheArea) {
+  // Vertex (0, 0) of 0x1110: the 82nd square of both landblocks' map, the first of its own.
+  const auto fill = [&](area::Rectangle rectangle, const MapScales& scales, int square) {
+    MapOptions options;
+    options.rectangle = rectangle;
+    const Xml xml(draw(options, scales));
+    return xml.strings("//s:g[@id='terrain']/s:rect[" + std::to_string(square) + "]/@fill");
+  };
+  const area::Rectangle both = kArea;
+  const area::Rectangle east{kEast, kEast};
+  EXPECT_NE(fill(both, {}, 82), fill(east, {}, 1)) << "each map spans its own heights";
+  MapScales fixed;
+  fixed.heights = std::pair{0.0, 510.0};
+  MapOptions wide;
+  wide.rectangle = both;
+  const Xml xml_both(draw(wide, fixed));
+  wide.rectangle = east;
+  const Xml xml_east(draw(wide, fixed));
+  // the same vertex (8, 0) of 0x1010 and (0, 0) of 0x1110 lie at the same height
+  EXPECT_EQ(xml_both.strings("//s:g[@id='terrain']/s:rect[73]/@fill"),
+            xml_east.strings("//s:g[@id='terrain']/s:rect[1]/@fill"));
+
+  MapOptions overview;
+  overview.rectangle = {kWest, 0x3110};
+  MapScales dense;
+  dense.density_max = 1000;
+  const Xml xml(draw(overview, dense));
+  EXPECT_EQ(xml.count("//s:text[.='1,000 or more']"), 1u);
+}
+
+TEST_F(MapPictureTest, OverviewDriftDotsKeepTheirSizeOnScreen) {
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  std::ofstream((dir_ / "b" / "0x1010.scenery.jsonl").string()) << "";
+  for (std::uint16_t last : {std::uint16_t{0x3110}, std::uint16_t{0x7070}}) {
+    MapOptions options;
+    options.rectangle = {kWest, last};
+    options.bake_dir = (dir_ / "a").string();
+    options.diff_dir = (dir_ / "b").string();
+    const Xml xml(draw(options));
+    // 0x1010: held by the other bake only
+    const auto radii = xml.strings("//s:g[@id='drift']/s:circle/@r");
+    ASSERT_EQ(radii.size(), 1u);
+    const MapLayout layout = map_layout(options.rectangle);
+    EXPECT_NEAR(std::stod(radii[0]) * layout.display_scale, 3.0, 0.01);
+  }
+}
+
+TEST_F(MapPictureTest, RendersToAPngThroughLibrsvg) {
+  if (!png_rendering_available()) GTEST_SKIP() << "built without librsvg";
+  MapOptions options;
+  options.rectangle = kArea;
+  const std::string svg = draw(options);
+  auto png = render_svg_to_png(svg, 600);
+  ASSERT_TRUE(png) << png.error();
+  const fs::path path = dir_ / "map.png";
+  std::ofstream(path, std::ios::binary) << *png;
+  const auto picture = read_png(path);
+  ASSERT_TRUE(picture);
+  const MapLayout layout = map_layout(kArea);
+  EXPECT_EQ(std::max(picture->width, picture->height), 600u);
+  // the middle of the road cell of 0x1010
+  const double k = 600.0 / std::max(layout.width, layout.height);
+  const auto [x, y] = layout.point(kWest, 60, 60);
+  EXPECT_TRUE(near(picture->at(x * k, y * k), kRoad));
+
+  EXPECT_FALSE(render_svg_to_png("<svg", 600));
+  EXPECT_FALSE(render_svg_to_png("not a picture", 600));
 }
 
 }  // namespace
