@@ -1,15 +1,13 @@
 #include "formats/scene.h"
 
-#include "dat/try.h"
-#include "formats/record_reading.h"
+#include "formats/field_list_reader.h"
+#include "formats/scene_fields.h"
 
 namespace ostrevane::formats {
 
+// Read as the list in scene_fields.h says.
 std::expected<Scene, ParseError> Scene::unpack(ByteCursor& cursor) {
-  Scene scene;
-  OSTREVANE_TRY(scene.id, cursor.read_u32());
-  OSTREVANE_TRY(scene.objects, read_counted_list(cursor, ObjectDesc::kSize, ObjectDesc::unpack));
-  return scene;
+  return read_by_fields<Scene>(cursor);
 }
 
 }  // namespace ostrevane::formats

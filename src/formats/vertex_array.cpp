@@ -1,7 +1,9 @@
 #include "formats/vertex_array.h"
 
 #include "dat/try.h"
+#include "formats/field_list_reader.h"
 #include "formats/geometry.h"
+#include "formats/gfx_obj_fields.h"
 
 namespace ostrevane::formats {
 
@@ -33,18 +35,9 @@ std::expected<SWVertex, ParseError> SWVertex::unpack(ByteCursor& cursor) {
   return vertex;
 }
 
+// Read as the list in gfx_obj_fields.h says.
 std::expected<CVertexArray, ParseError> CVertexArray::unpack(ByteCursor& cursor) {
-  CVertexArray array;
-  OSTREVANE_TRY(array.vertex_type, cursor.read_u32());
-  OSTREVANE_TRY(const std::uint32_t num_vertices, cursor.read_u32());
-  if (array.vertex_type != kVertexTypeWithVertices) return array;
-
-  for (std::uint32_t i = 0; i < num_vertices; ++i) {
-    OSTREVANE_TRY(const std::uint16_t vertex_id, cursor.read_u16());
-    OSTREVANE_TRY(SWVertex vertex, SWVertex::unpack(cursor));
-    array.vertices.insert_or_assign(vertex_id, std::move(vertex));
-  }
-  return array;
+  return read_by_fields<CVertexArray>(cursor);
 }
 
 }  // namespace ostrevane::formats

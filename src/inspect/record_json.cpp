@@ -1,7 +1,12 @@
 #include "inspect/record_json.h"
 
 #include "dat/try.h"
-#include "inspect/record_writers.h"
+#include "formats/gfx_obj_fields.h"
+#include "formats/landblock_fields.h"
+#include "formats/region_fields.h"
+#include "formats/scene_fields.h"
+#include "formats/setup_model_fields.h"
+#include "inspect/json_fields.h"
 
 namespace ostrevane::inspect {
 

@@ -17,11 +17,6 @@ void ByteWriter::compressed_u32(std::uint32_t value) {
   }
 }
 
-void ByteWriter::smart_vec(std::span<const std::uint32_t> values) {
-  compressed_u32(static_cast<std::uint32_t>(values.size()));
-  for (std::uint32_t v : values) u32(v);
-}
-
 void ByteWriter::pstring16(std::string_view stored_bytes) {
   // A longer string cannot be described by its prefix: refuse to write corrupt data.
   if (stored_bytes.size() > 0xFFFF) throw std::length_error("string longer than 65535 bytes");

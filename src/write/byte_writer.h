@@ -45,10 +45,9 @@ class ByteWriter {
   // Zero bytes up to the next multiple of 4 of the buffer's length.
   void pad_to_4() { zeros((4 - bytes_.size() % 4) % 4); }
 
-  // The packed integer of read_compressed_u32: 1 byte below 0x80, 2 below 0x4000, else 4.
+  // The packed integer of read_compressed_u32: 1 byte below 0x80, 2 below 0x4000, else 4. The
+  // form holds values up to 2^30 - 1: the caller checks the value (checked_count).
   void compressed_u32(std::uint32_t value);
-  // A packed count, then the values.
-  void smart_vec(std::span<const std::uint32_t> values);
   // A string with a 2-byte length prefix, stored as given (callers pass windows-1252 or
   // byte-order-marked bytes), without padding. Throws std::length_error beyond 65535 bytes.
   void pstring16(std::string_view stored_bytes);

@@ -1,20 +1,19 @@
-// Encoders of scenes and their object descriptions, mirroring Scene::unpack and
-// ObjectDesc::unpack.
+// The scene file, and through encode() (record_encoder.h) scenes (8 + 76n bytes) and their
+// object descriptions (76 bytes), written as their field lists say (formats/scene_fields.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "formats/object_desc.h"
 #include "formats/scene.h"
-#include "write/byte_writer.h"
+#include "formats/scene_fields.h"
+#include "write/record_encoder.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const formats::ObjectDesc& desc);  // 76 bytes
-void encode(ByteWriter& out, const formats::Scene& scene);      // 8 + 76n bytes
-
 // The bytes of a scene file.
-std::vector<std::uint8_t> encode_scene(const formats::Scene& scene);
+inline std::vector<std::uint8_t> encode_scene(const formats::Scene& scene) {
+  return encode_file(scene);
+}
 
 }  // namespace ostrevane::write

@@ -1,7 +1,8 @@
-// Encoders of the setup model and its part records, mirroring SetupModel::unpack record for
-// record. Keyed maps are written sorted by key, so equal records give equal bytes.
+// The setup model file, and through encode() (record_encoder.h) the model's part records, hooks
+// and placements, written as their field lists say (formats/setup_model_fields.h). Keyed maps
+// are written sorted by key, so equal records give equal bytes.
 //
-// Counts that the record keeps beside its lists must agree with them (checked by assertions):
+// Counts that the model keeps beside its lists must agree with them (checked by assertions):
 // every per-part list present by `flags` and every placement's `frames` hold one entry per part.
 // A default id that is present with value 0 is written as 0 and so reads back as absent.
 #pragma once
@@ -9,21 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/placement_type.h"
 #include "formats/setup_model.h"
-#include "formats/setup_parts.h"
-#include "write/byte_writer.h"
-#include "write/geometry_encoder.h"
+#include "formats/setup_model_fields.h"
+#include "write/record_encoder.h"
 
 namespace ostrevane::write {
 
-void encode(ByteWriter& out, const formats::CylSphere& cyl);
-void encode(ByteWriter& out, const formats::LightInfo& light);
-void encode(ByteWriter& out, const formats::LocationType& location);
-// `hook_type`, `param`, then the payload as held (body and alignment bytes).
-void encode(ByteWriter& out, const formats::AnimationHook& hook);
-// The frames without a count, then the hook count and the hooks.
-void encode(ByteWriter& out, const formats::PlacementType& placement);
+// The model's list, after checking that each placement has a frame per part: their frames have
+// no count of their own.
 void encode(ByteWriter& out, const formats::SetupModel& model);
 
 std::vector<std::uint8_t> encode_setup_model(const formats::SetupModel& model);

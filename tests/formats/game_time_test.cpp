@@ -7,7 +7,7 @@
 
 #include "test_support.h"
 #include "write/byte_writer.h"
-#include "write/game_time_encoder.h"
+#include "write/region_encoder.h"
 
 namespace ostrevane::formats {
 namespace {

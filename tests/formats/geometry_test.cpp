@@ -12,7 +12,7 @@
 #include "geometry/sphere.h"
 #include "geometry/vector3.h"
 #include "test_support.h"
-#include "write/geometry_encoder.h"
+#include "write/record_encoder.h"
 
 namespace ostrevane::formats {
 namespace {

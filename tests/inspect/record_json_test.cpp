@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "formats/gfx_obj.h"
 #include "formats/scene.h"
@@ -53,6 +56,68 @@ TEST(RecordJson, TruncatedRecordsFailWithTheReadersError) {
   dat::ByteCursor cursor(cut);
   EXPECT_EQ(result.error().report(), formats::LandblockInfo::unpack(cursor).error().report());
   ASSERT_FALSE(result.error().frames().empty());
+}
+
+// Members stand in the record's own order, which for the landblock info is not the order on
+// disk: its pack_mask is stored before the buildings and shown after them.
+TEST(RecordJson, MembersFollowTheRecordsOrder) {
+  const std::map<std::string, std::vector<std::string>> members = {
+      {"region",
+       {"id",           "header_word_1", "header_word_2",     "name",         "land_param_1",
+        "land_param_2", "land_param_3",  "land_param_4",      "land_param_5", "land_param_6",
+        "land_param_7", "land_param_8",  "land_height_table", "game_time",    "section_mask",
+        "sky_desc",     "sound_desc",    "scene_desc",        "terrain_desc", "region_misc"}},
+      {"scene", {"id", "objects"}},
+      {"setup",
+       {"id",
+        "flags",
+        "parts",
+        "parent_indices",
+        "default_scales",
+        "holding_locations",
+        "connection_locations",
+        "placement_frames",
+        "cyl_spheres",
+        "spheres",
+        "scalar_1",
+        "scalar_2",
+        "scalar_3",
+        "scalar_4",
+        "extra_sphere_1",
+        "extra_sphere_2",
+        "lights",
+        "default_id_1",
+        "default_id_2",
+        "default_id_3",
+        "default_id_4",
+        "default_id_5"}},
+      {"gfx",
+       {"id", "flags", "surfaces", "vertex_array", "physics_polygons", "physics_bsp", "sort_center",
+        "drawing_polygons", "drawing_bsp", "degrade_id"}},
+      {"landblock", {"id", "has_objects", "terrain", "height"}},
+      {"landblock-info",
+       {"id", "num_cells", "objects", "buildings", "pack_mask", "restriction_tables"}},
+  };
+  for (const test::SampleRecord& record : test::sample_records()) {
+    SCOPED_TRACE(record.kind);
+    const auto text = record_json(kind_named(record.kind), record.bytes, JsonLayout::kCompact);
+    ASSERT_TRUE(text.has_value());
+    const auto document = nlohmann::ordered_json::parse(*text);
+    std::vector<std::string> names;
+    for (const auto& member : document.items()) names.push_back(member.key());
+    EXPECT_EQ(names, members.at(record.kind));
+  }
+  // A nested record too: the building's portal, whose count and padding are not shown.
+  const auto info = record_json(RecordKind::kLandblockInfo, test::sample_landblock_info().bytes,
+                                JsonLayout::kCompact);
+  ASSERT_TRUE(info.has_value());
+  std::vector<std::string> names;
+  const auto document = nlohmann::ordered_json::parse(*info);
+  for (const auto& member : document["buildings"][0]["portals"][0].items()) {
+    names.push_back(member.key());
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"flags", "other_cell_id", "other_portal_id", "stab_list"}));
 }
 
 TEST(RecordJson, FloatsAreShortestAndNonNumbersAreStrings) {
