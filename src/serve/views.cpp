@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "landblock_files/landblock_file.h"
 #include "landblock_files/placement_line_view.h"
 #include "inspect/record_json.h"
 #include "inspect/record_kind.h"

@@ -89,7 +89,7 @@ class ServiceTest : public ::testing::Test {
     const std::string west = baked_text(kWest);
     write_text(dir_ / "here" / landblock_files::landblock_file_name(kWest), west);
     write_text(dir_ / "here" / landblock_files::landblock_file_name(kEast), baked_text(kEast));
-    std::vector<std::string_view> lines = bake::split_lines(west);
+    std::vector<std::string_view> lines = landblock_files::split_lines(west);
     std::string changed;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string line(lines[i]);
@@ -168,7 +168,7 @@ TEST_F(ServiceTest, ExplainsALandblockAndAPlacement) {
 
   const json first = get_json("/api/placement/1010/1");
   const std::string text = baked_text(kWest);
-  EXPECT_EQ(first["text"], std::string(bake::split_lines(text)[0]));
+  EXPECT_EQ(first["text"], std::string(landblock_files::split_lines(text)[0]));
   EXPECT_EQ(first["scene"], "0x12000001");
   EXPECT_EQ(first["source_vertex"]["x"], 0);
   EXPECT_EQ(first["values"]["obj_id"], "0x01000001");
