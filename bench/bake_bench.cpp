@@ -16,19 +16,19 @@
 #include <vector>
 
 #include "scenery/bake_landblock.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 #include "sequence.h"
 
 namespace {
 
+using ostrevane::bench::Sequence;
 using ostrevane::formats::CellLandblock;
 using ostrevane::formats::ObjectDesc;
 using ostrevane::formats::Region;
-using ostrevane::math::Vector3;
+using ostrevane::geometry::Vector3;
 using ostrevane::scenery::bake_landblock_impl;
 using ostrevane::scenery::Footprint;
 using ostrevane::scenery::FootprintMesh;
-using ostrevane::bench::Sequence;
 using ostrevane::scenery::Placement;
 
 // How the models' vertices lie.
@@ -141,7 +141,7 @@ World make_world(const WorldShape& shape) {
 }
 
 void BM_BakeLandblock(benchmark::State& state, WorldShape shape,
-                      const ostrevane::scenery::Maths* maths) {
+                      const ostrevane::scenery::MathsLibrary* maths) {
   const World world = make_world(shape);
   const auto scene_lookup = [&](std::uint32_t id) -> const std::vector<ObjectDesc>* {
     const auto it = world.scenes.find(id);

@@ -16,10 +16,10 @@
 
 namespace {
 
-using ostrevane::math::Vector3;
+using ostrevane::bench::Sequence;
+using ostrevane::geometry::Vector3;
 using ostrevane::scenery::Footprint;
 using ostrevane::scenery::FootprintIndex;
-using ostrevane::bench::Sequence;
 using ostrevane::scenery::FootprintMesh;
 
 enum class Layout { kBox, kCircle };

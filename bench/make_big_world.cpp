@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path directory = argv[1];
-  demo::DemoWorldOptions options;
+  demo_world::DemoWorldOptions options;
   options.full_world = true;
-  const demo::DemoWorld world = demo::make_demo_world(options);
+  const demo_world::DemoWorld world = demo_world::make_demo_world(options);
 
   auto cell = dat::DatDatabase::open_memory(world.cell);
   if (!cell) {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bake/ring_bake.h"
+#include "area/area.h"
 #include "formats/cell_landblock.h"
 #include "formats/landblock_info.h"
 #include "formats/region.h"
@@ -94,9 +94,10 @@ formats::ObjectDesc object(std::uint32_t model, float x = 0, float y = 0) {
   return o;
 }
 
-std::vector<std::uint8_t> gfx_bytes(std::uint32_t id, const std::vector<math::Vector3>& points) {
+std::vector<std::uint8_t> gfx_bytes(std::uint32_t id,
+                                    const std::vector<geometry::Vector3>& points) {
   write::GfxObjBuilder builder(id);
-  for (const math::Vector3& p : points) builder.add_vertex(p);
+  for (const geometry::Vector3& p : points) builder.add_vertex(p);
   return write::encode_gfx_obj(builder.build());
 }
 
@@ -105,7 +106,7 @@ std::vector<std::uint8_t> gfx_bytes(std::uint32_t id, const std::vector<math::Ve
 std::vector<write::ArchiveFile> ring_terrain(int only_vertex = -1) {
   std::vector<write::ArchiveFile> files;
   Sequence seq(7);
-  for (const std::uint16_t id : bake::ring_landblock_ids()) {
+  for (const std::uint16_t id : area::landblock_ids(area::kRing)) {
     formats::CellLandblock block;
     block.id = std::uint32_t{id} << 16 | 0xFFFF;
     for (std::uint8_t& h : block.height) h = static_cast<std::uint8_t>(seq.next() % 40);
@@ -125,7 +126,7 @@ World with_ring(std::vector<write::ArchiveFile> portal) {
 }
 
 // A small bush: four vertices half a unit apart.
-std::vector<math::Vector3> bush() {
+std::vector<geometry::Vector3> bush() {
   return {{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {-0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}};
 }
 
@@ -159,7 +160,7 @@ World shared_scenes(int scale, int objects) {
 World shared_parts(int scale) {
   const int setups = 40 * scale;
   Sequence seq(2);
-  std::vector<math::Vector3> points;
+  std::vector<geometry::Vector3> points;
   for (int v = 0; v < 1000; ++v) points.push_back({seq.uniform(-1, 1), seq.uniform(-1, 1), 0});
   std::vector<write::ArchiveFile> portal = {{kGfxBase, gfx_bytes(kGfxBase, points)}};
   std::vector<std::uint32_t> parts;
@@ -207,7 +208,7 @@ World covering_buildings(int scale) {
   std::vector<write::ArchiveFile> cell = ring_terrain();
   const std::uint32_t owner = 0x0000FFFE;  // outside the ring: only its bytes are used
   cell.push_back({owner, write::encode_landblock_info(info)});
-  for (const std::uint16_t id : bake::ring_landblock_ids()) {
+  for (const std::uint16_t id : area::landblock_ids(area::kRing)) {
     write::ArchiveFile shared;
     shared.id = std::uint32_t{id} << 16 | 0xFFFE;
     shared.shares_bytes_of = owner;
@@ -241,7 +242,7 @@ World looping_cell(int scale) {
   image.patch_u32(loop, loop);
   const std::uint32_t size = 60000u * static_cast<std::uint32_t>(scale);
   std::vector<dat::DatFileEntry> entries;
-  for (const std::uint16_t id : bake::ring_landblock_ids()) {
+  for (const std::uint16_t id : area::landblock_ids(area::kRing)) {
     for (const std::uint32_t low : {0xFFFEu, 0xFFFFu}) {
       dat::DatFileEntry entry;
       entry.id = std::uint32_t{id} << 16 | low;
@@ -296,7 +297,7 @@ World looping_scenes(int scale) {
 World subnormal_models(int scale) {
   const int vertices = 5000 * scale;
   Sequence seq(3);
-  std::vector<math::Vector3> points;
+  std::vector<geometry::Vector3> points;
   const float tiny = std::numeric_limits<float>::denorm_min();
   for (int v = 0; v < vertices; ++v) {
     points.push_back({tiny * static_cast<float>(seq.next() % 100000) * (seq.next() % 2 ? 1 : -1),

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bake/landblock_file.h"
-#include "bake/ring_bake.h"
+#include "area/area.h"
 #include "dat/dat_database.h"
 #include "demo_world/demo_world.h"
 #include "formats/region.h"
+#include "scenery-bake-determinism/ring_run.h"
+#include "scenery-bake-determinism/run_output.h"
 #include "write/archive_writer.h"
 
 namespace {
@@ -27,9 +28,9 @@ struct FullWorld {
   FullWorld() {
     dir = fs::temp_directory_path() / ("ostrevane-ring-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    demo::DemoWorldOptions options;
+    demo_world::DemoWorldOptions options;
     options.full_world = true;
-    const demo::DemoWorld world = demo::make_demo_world(options);
+    const demo_world::DemoWorld world = demo_world::make_demo_world(options);
     portal = dir / "client_portal.dat";
     cell = dir / "client_cell_1.dat";
     if (!write::save_file(portal, world.portal) || !write::save_file(cell, world.cell)) {
@@ -83,12 +84,12 @@ void BM_BakeRing(benchmark::State& state) {
   const dat::DatDatabase portal = open_or_die(full_world().portal);
   const dat::DatDatabase cell = open_or_die(full_world().cell);
   const formats::Region region = region_of(portal);
-  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
+  const std::vector<std::uint16_t> ids = area::landblock_ids(area::kRing);
   std::size_t lines = 0;
   for (auto _ : state) {
-    const bake::RingLines run = bake::bake_ring_to_lines(region, portal, cell, ids);
+    const determinism_tool::RunLines run = determinism_tool::bake_run({region, portal, cell}, ids);
     lines = 0;
-    for (const bake::LandblockLines& landblock : run) lines += landblock.count;
+    for (const landblock_files::LandblockLines& landblock : run) lines += landblock.count;
   }
   state.counters["placements"] = static_cast<double>(lines);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ids.size()));
@@ -99,11 +100,11 @@ void BM_WriteRun(benchmark::State& state) {
   const dat::DatDatabase portal = open_or_die(full_world().portal);
   const dat::DatDatabase cell = open_or_die(full_world().cell);
   const formats::Region region = region_of(portal);
-  const bake::RingLines run =
-      bake::bake_ring_to_lines(region, portal, cell, bake::ring_landblock_ids());
+  const determinism_tool::RunLines run =
+      determinism_tool::bake_run({region, portal, cell}, area::landblock_ids(area::kRing));
   const std::string out = (full_world().dir / "out").string();
   for (auto _ : state) {
-    if (!bake::write_runs(out, run, {})) std::abort();
+    if (!determinism_tool::write_runs(out, run, {})) std::abort();
   }
 }
 BENCHMARK(BM_WriteRun)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,15 @@
-# Project-wide compile options, attached to every project target through ostrevane_options.
+# Project-wide compile options, attached to every project target through ostrevane_options: the
+# project's own code, never the packages it uses (their headers are system headers).
 add_library(ostrevane_options INTERFACE)
 add_library(ostrevane::options ALIAS ostrevane_options)
-target_compile_options(ostrevane_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(ostrevane_options INTERFACE
+  -Wall -Wextra -Wpedantic
+  # Conversions that lose or reinterpret a value, names that hide others, casts that say
+  # nothing of their intent.
+  -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
+if(OSTREVANE_WARNINGS_AS_ERRORS)
+  target_compile_options(ostrevane_options INTERFACE -Werror)
+endif()
 # Floating point is part of the output: no fused multiply-add, no reassociation. The sources whose
 # arithmetic reaches the output forbid contraction themselves too
 # (portable_maths/strict_floating_point.h); the hostile-flags preset leaves this flag out and
@@ -33,9 +41,10 @@ if(OSTREVANE_BUILD_FUZZERS)
 endif()
 
 # Adds a library target of the project with its alias ostrevane::NAME; without SOURCES, a
-# header-only library.
+# header-only library. DEPS are what its public headers need (consumers get them too),
+# PRIVATE_DEPS what only its sources use.
 function(ostrevane_library name)
-  cmake_parse_arguments(arg "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(arg_SOURCES)
     add_library(ostrevane_${name} STATIC ${arg_SOURCES})
     set(scope PUBLIC)
@@ -46,4 +55,7 @@ function(ostrevane_library name)
   add_library(ostrevane::${name} ALIAS ostrevane_${name})
   target_include_directories(ostrevane_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ostrevane_${name} ${scope} ostrevane::options ${arg_DEPS})
+  if(arg_PRIVATE_DEPS)
+    target_link_libraries(ostrevane_${name} PRIVATE ${arg_PRIVATE_DEPS})
+  endif()
 endfunction()

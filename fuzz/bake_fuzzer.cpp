@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ostrevane::bake::BakeInputs inputs{*region, *portal, *cell};
   ostrevane::bake::BakeCaches caches;
-  const auto placements =
-      ostrevane::bake::bake_landblock(inputs, caches, input.landblock_id, (input.options & 1) != 0);
+  const auto placements = ostrevane::bake::bake_landblock_from_archives(
+      inputs, caches, input.landblock_id, (input.options & 1) != 0);
   (void)placements;
   return 0;
 }

@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "area/manifest.h"
-#include "area/placement_digest.h"
-#include "bake/landblock_lines.h"
-#include "bake/placement_line.h"
+#include "bake_manifest/manifest.h"
+#include "bake_manifest/placement_digest.h"
 #include "dat/dat_database.h"
 #include "demo_world/demo_world.h"
 #include "digest/sha256.h"
@@ -25,6 +23,8 @@
 #include "formats/scene.h"
 #include "formats/setup_model.h"
 #include "fuzz/bake_input.h"
+#include "landblock_files/landblock_lines.h"
+#include "landblock_files/placement_line.h"
 #include "write/archive_writer.h"
 #include "write/gfx_obj_encoder.h"
 #include "write/landblock_encoder.h"
@@ -268,11 +268,11 @@ std::vector<ostrevane::scenery::Placement> seed_placements() {
 // Placement lines alone and in pairs, the raw bytes of placements, and manifests of landblocks
 // whose files hold such lines.
 void add_diff_seeds(Corpus& corpus) {
-  namespace area = ostrevane::area;
-  namespace bake = ostrevane::bake;
+  namespace bake_manifest = ostrevane::bake_manifest;
+  namespace landblock_files = ostrevane::landblock_files;
   const std::vector<ostrevane::scenery::Placement> placements = seed_placements();
   std::vector<std::string> lines;
-  for (const auto& p : placements) lines.push_back(bake::placement_line(p));
+  for (const auto& p : placements) lines.push_back(landblock_files::placement_line(p));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     corpus.add("placement_line", lines[i]);
     corpus.add("placement_line", lines[i] + "\n" + lines[(i + 1) % lines.size()]);
@@ -302,23 +302,24 @@ void add_diff_seeds(Corpus& corpus) {
     corpus.add("route", std::string(request));
   }
 
-  std::vector<area::ManifestRow> rows;
+  std::vector<bake_manifest::ManifestRow> rows;
   for (std::uint16_t n = 0; n < 6; ++n) {
     const std::uint16_t id = static_cast<std::uint16_t>(0xA9B4 + n);
     const auto some = std::span(placements).first(n % placements.size());
-    const bake::LandblockLines file = bake::landblock_lines(id, some);
-    rows.push_back({id, file.count, ostrevane::digest::to_hex(ostrevane::digest::sha256(file.text)),
-                    ostrevane::digest::to_hex(area::placement_bits_digest(some))});
+    rows.push_back(bake_manifest::manifest_row(landblock_files::landblock_lines(id, some), some));
   }
-  corpus.add("manifest", area::format_manifest(area::make_manifest({}, "system")));
-  corpus.add("manifest", area::format_manifest(area::make_manifest(rows, "system")));
-  corpus.add("manifest", area::format_manifest(
-                             area::make_manifest({rows.begin(), rows.begin() + 2}, "portable")));
-  std::vector<area::ManifestRow> extremes = {rows.front(), rows.back()};
+  corpus.add("manifest",
+             bake_manifest::format_manifest(bake_manifest::make_manifest({}, "system")));
+  corpus.add("manifest",
+             bake_manifest::format_manifest(bake_manifest::make_manifest(rows, "system")));
+  corpus.add("manifest", bake_manifest::format_manifest(bake_manifest::make_manifest(
+                             {rows.begin(), rows.begin() + 2}, "portable")));
+  std::vector<bake_manifest::ManifestRow> extremes = {rows.front(), rows.back()};
   extremes.front().id = 0x0000;
   extremes.front().count = 4294967295u;
   extremes.back().id = 0xFFFF;
-  corpus.add("manifest", area::format_manifest(area::make_manifest(extremes, "system")));
+  corpus.add("manifest",
+             bake_manifest::format_manifest(bake_manifest::make_manifest(extremes, "system")));
 }
 
 }  // namespace
@@ -331,7 +332,7 @@ int main(int argc, char** argv) {
   Corpus corpus(argv[1]);
   fs::create_directories(argv[1]);
 
-  const ostrevane::demo::DemoWorld world = ostrevane::demo::make_demo_world({});
+  const ostrevane::demo_world::DemoWorld world = ostrevane::demo_world::make_demo_world({});
   const auto portal = files_of(world.portal);
   const auto cell = files_of(world.cell);
   const SmallWorld small = small_world();

@@ -1,4 +1,4 @@
-// The diff's reading of placement lines over any bytes:
+// The reading of placement lines over any bytes:
 // - the input's first line, when it parses, is exactly the line its members make again (the
 //   form is exact), and a failure points inside the line;
 // - two lines that parse give exact member differences: b − a is the negation of a − b, and a
@@ -13,23 +13,26 @@
 #include <string>
 #include <string_view>
 
-#include "bake/placement_line.h"
 #include "diff/decimal.h"
-#include "diff/placement_fields.h"
 #include "fuzz/allocation_bound.h"
+#include "landblock_files/placement_line.h"
+#include "landblock_files/placement_line_view.h"
 
 namespace {
 
 namespace diff = ostrevane::diff;
+namespace landblock_files = ostrevane::landblock_files;
+using landblock_files::MemberKind;
+using landblock_files::PlacementLineView;
 
-std::string rejoin(const diff::PlacementFields& fields) {
+std::string rejoin(const PlacementLineView& view) {
   std::string line = "{";
-  for (std::size_t i = 0; i < diff::kPlacementMembers; ++i) {
-    if (i > 0) line += ",";
-    line.append("\"").append(diff::kPlacementMemberKeys[i]).append("\":");
-    const bool quoted = diff::placement_member_kind(i) == diff::MemberKind::kId;
+  for (const landblock_files::MemberText& member : landblock_files::members(view)) {
+    if (line.size() > 1) line += ",";
+    line.append("\"").append(member.key).append("\":");
+    const bool quoted = member.kind == MemberKind::kId;
     if (quoted) line += "\"";
-    line.append(fields.values[i]);
+    line.append(member.text);
     if (quoted) line += "\"";
   }
   return line + "}";
@@ -41,22 +44,29 @@ std::string negated(const std::string& value) {
 }
 
 // Parses the line; on success checks the exact form, on failure where it points.
-std::optional<diff::PlacementFields> read(std::string_view line) {
-  auto fields = diff::parse_placement_line(line);
-  if (!fields) {
-    if (fields.error().column == 0 || fields.error().column > line.size() + 1) std::abort();
+std::optional<PlacementLineView> read(std::string_view line) {
+  auto view = landblock_files::parse_placement_line(line);
+  if (!view) {
+    if (view.error().column == 0 || view.error().column > line.size() + 1) std::abort();
     return std::nullopt;
   }
-  if (rejoin(*fields) != line) std::abort();
-  return *fields;
+  if (rejoin(*view) != line) std::abort();
+  // The typed members agree with their texts.
+  if (view->obj_id.value != std::stoul(std::string(view->obj_id.text), nullptr, 16)) std::abort();
+  if (view->source_obj_idx.value != std::stoul(std::string(view->source_obj_idx.text))) {
+    std::abort();
+  }
+  return *view;
 }
 
-void compare(const diff::PlacementFields& a, const diff::PlacementFields& b) {
-  for (std::size_t i = 0; i < diff::kPlacementMembers; ++i) {
-    const std::string_view x = a.values[i];
-    const std::string_view y = b.values[i];
-    if (diff::placement_member_kind(i) == diff::MemberKind::kId || !diff::is_finite_number(x) ||
-        !diff::is_finite_number(y)) {
+void compare(const PlacementLineView& a, const PlacementLineView& b) {
+  const auto members_a = landblock_files::members(a);
+  const auto members_b = landblock_files::members(b);
+  for (std::size_t i = 0; i < members_a.size(); ++i) {
+    const std::string_view x = members_a[i].text;
+    const std::string_view y = members_b[i].text;
+    if (members_a[i].kind == MemberKind::kId || !landblock_files::LineFloat{x}.is_finite() ||
+        !landblock_files::LineFloat{y}.is_finite()) {
       continue;
     }
     const std::string forward = diff::decimal_difference(x, y);
@@ -69,17 +79,22 @@ void write_and_read(const std::uint8_t* data) {
   ostrevane::scenery::Placement p;
   static_assert(sizeof p == 48);
   std::memcpy(&p, data, sizeof p);
-  const std::string line = ostrevane::bake::placement_line(p);
-  if (line.size() > ostrevane::bake::kMaxPlacementLineLength) std::abort();
-  const auto fields = diff::parse_placement_line(line);
-  if (!fields) std::abort();
+  const std::string line = ostrevane::landblock_files::placement_line(p);
+  if (line.size() > ostrevane::landblock_files::kMaxPlacementLineLength) std::abort();
+  const auto view = landblock_files::parse_placement_line(line);
+  if (!view) std::abort();
+  const auto members = landblock_files::members(*view);
   const float floats[] = {p.x, p.y, p.z, p.qw, p.qx, p.qy, p.qz, p.scale};
   for (std::size_t i = 0; i < 8; ++i) {
     std::string text;
-    ostrevane::bake::append_json_float(text, floats[i]);
-    if (fields->values[i + 1] != text) std::abort();
+    landblock_files::append_line_float(text, floats[i]);
+    if (members[i + 1].text != text) std::abort();
   }
-  if (fields->values[11] != std::to_string(p.source_obj_idx)) std::abort();
+  if (view->obj_id.value != p.obj_id || view->source_cell_x.value != p.source_cell_x ||
+      view->source_cell_y.value != p.source_cell_y ||
+      view->source_obj_idx.value != p.source_obj_idx) {
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "dat/byte_cursor.h"
 #include "dat/error.h"
-#include "platform/file_system.h"
+#include "platform/temporary_directory.h"
 
 namespace ostrevane::test {
 
@@ -107,23 +107,13 @@ using test::frame_messages;
 // A fresh directory for one test, removed with everything in it when the test ends.
 class TempDir {
  public:
-  TempDir() {
-    auto made = platform::make_temp_directory("ostrevane-test-");
-    if (!made) std::abort();
-    path_ = std::move(*made);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  TempDir() : directory_(make()) {}
 
-  const std::filesystem::path& path() const noexcept { return path_; }
+  const std::filesystem::path& path() const noexcept { return directory_.path(); }
 
   // Writes `bytes` to the file `name` inside the directory and returns its path.
   std::filesystem::path write(const std::string& name, std::span<const std::uint8_t> bytes) const {
-    const std::filesystem::path file = path_ / name;
+    const std::filesystem::path file = path() / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -132,7 +122,13 @@ class TempDir {
   }
 
  private:
-  std::filesystem::path path_;
+  static platform::TemporaryDirectory make() {
+    auto made = platform::TemporaryDirectory::create("ostrevane-test-");
+    if (!made) std::abort();
+    return std::move(*made);
+  }
+
+  platform::TemporaryDirectory directory_;
 };
 
 }  // namespace ostrevane::testing

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "command_line/standard_streams.h"
 
 namespace ostrevane::command_line {
 
@@ -22,8 +23,9 @@ inline void set_up(CLI::App& app, const std::string& name) {
 
 // "TOOL: MESSAGE" and a pointer to --help on standard error; returns kUsageError.
 inline int usage_error(const CLI::App& app, std::string_view message) {
-  std::fprintf(stderr, "%s: %.*s\nRun with --help for more information.\n", app.get_name().c_str(),
-               static_cast<int>(message.size()), message.data());
+  std::string text = app.get_name();
+  text.append(": ").append(message).append("\nRun with --help for more information.\n");
+  write_standard_error(text);
   return kUsageError;
 }
 

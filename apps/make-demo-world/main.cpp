@@ -6,27 +6,62 @@
 // looks for its archives. --full writes every landblock of the 256 × 256 world (for benchmarks)
 // instead of the 13 × 13 ring. Exit status 0 on success, 1 with an "Error: " report on failure,
 // 2 with a message naming the argument on a usage error.
-#include <cstdio>
-#include <filesystem>
-#include <new>
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/report.h"
+#include "command_line/standard_streams.h"
+#include "command_line/tool_main.h"
+#include "command_line/unsigned_text.h"
+#include "dat/text_decode.h"
+#include "dat/try.h"
 #include "demo_world/demo_world.h"
+#include "error_chain/error_chain.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
-#include "tools/tool_error.h"
-#include "tools/unsigned_text.h"
+#include "platform/paths.h"
 #include "write/archive_writer.h"
 
 namespace {
 
 namespace command_line = ostrevane::command_line;
+namespace dat = ostrevane::dat;
+namespace demo_world = ostrevane::demo_world;
 namespace platform = ostrevane::platform;
+using ostrevane::error_chain::ErrorChain;
+
+// Writes both archives of `world` into `directory`, creating it and its parents.
+[[nodiscard]] std::expected<void, ErrorChain> write_world(const demo_world::DemoWorld& world,
+                                                          const std::string& directory) {
+  if (auto created = platform::create_directories(directory); !created) {
+    return std::unexpected(
+        ErrorChain::from(created.error()).context("create " + dat::lossy_utf8(directory)));
+  }
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t entries;
+  } archives[] = {{"client_portal.dat", world.portal, world.portal_entries},
+                  {"client_cell_1.dat", world.cell, world.cell_entries}};
+  for (const auto& archive : archives) {
+    const std::string path = platform::join_path(directory, archive.name);
+    const std::string shown = dat::lossy_utf8(path);
+    if (auto saved = ostrevane::write::save_file(platform::path_from_utf8(path), archive.bytes);
+        !saved) {
+      return std::unexpected(ErrorChain::from(saved.error()).context("write " + shown));
+    }
+    OSTREVANE_TRY_VOID(command_line::write_standard_output(
+        "make-demo-world: " + shown + " (" + std::to_string(archive.entries) + " entries, " +
+        std::to_string(archive.bytes.size()) + " bytes)\n"));
+  }
+  return command_line::flush_standard_output();
+}
 
 int run(int argc, char** argv) {
-  ostrevane::demo::DemoWorldOptions options;
+  demo_world::DemoWorldOptions options;
   CLI::App app{"Writes client_portal.dat and client_cell_1.dat of the demo world into DIRECTORY."};
   command_line::set_up(app, "make-demo-world");
   app.add_flag("--full", options.full_world,
@@ -42,7 +77,7 @@ int run(int argc, char** argv) {
     return *exit_status;
   }
   if (seed_text) {
-    const auto seed = ostrevane::tools::parse_unsigned_64(*seed_text);
+    const auto seed = command_line::parse_unsigned_64(*seed_text);
     if (!seed) {
       return command_line::usage_error(
           app, "--seed: '" + *seed_text +
@@ -51,43 +86,13 @@ int run(int argc, char** argv) {
     }
     options.seed = *seed;
   }
-
-  const ostrevane::demo::DemoWorld world = ostrevane::demo::make_demo_world(options);
-  const std::filesystem::path directory_path = platform::path_from_utf8(directory);
-  std::error_code error;
-  std::filesystem::create_directories(directory_path, error);
-  if (error) {
-    std::fprintf(stderr, "Error: create %s: %s\n", platform::utf8_from_path(directory_path).c_str(),
-                 error.message().c_str());
-    return 1;
-  }
-  const struct {
-    const char* name;
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t entries;
-  } archives[] = {{"client_portal.dat", world.portal, world.portal_entries},
-                  {"client_cell_1.dat", world.cell, world.cell_entries}};
-  for (const auto& archive : archives) {
-    const std::filesystem::path path = directory_path / archive.name;
-    const std::string shown = platform::utf8_from_path(path);
-    if (auto saved = ostrevane::write::save_file(path, archive.bytes); !saved) {
-      std::fprintf(stderr, "Error: write %s: %s\n", shown.c_str(), saved.error().text().c_str());
-      return 1;
-    }
-    std::printf("make-demo-world: %s (%zu entries, %zu bytes)\n", shown.c_str(), archive.entries,
-                archive.bytes.size());
+  const demo_world::DemoWorld world = demo_world::make_demo_world(options);
+  if (auto written = write_world(world, directory); !written) {
+    return command_line::report_failure(written.error());
   }
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::use_binary_standard_streams();
-  try {
-    platform::Arguments arguments(argc, argv);
-    return run(arguments.count(), arguments.values());
-  } catch (const std::bad_alloc&) {
-    return ostrevane::tools::report_out_of_memory();
-  }
-}
+int main(int argc, char** argv) { return command_line::run_main(argc, argv, run); }

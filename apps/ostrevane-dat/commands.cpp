@@ -1,11 +1,9 @@
 #include "ostrevane-dat/commands.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "command_line/standard_streams.h"
 #include "dat/dat_database.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
@@ -19,38 +17,22 @@ namespace {
 
 using dat::DatDatabase;
 using dat::hex_upper;
-using tools::ToolError;
+using error_chain::ErrorChain;
 
 std::string hex_id(std::uint32_t id) { return "0x" + hex_upper(id, 8); }
 
 std::string shown_path(const std::string& archive) { return dat::lossy_utf8(archive); }
 
-std::expected<DatDatabase, ToolError> open_archive(const std::string& archive) {
+[[nodiscard]] std::expected<DatDatabase, ErrorChain> open_archive(const std::string& archive) {
   auto opened = DatDatabase::open(platform::path_from_utf8(archive));
   if (!opened) {
-    return std::unexpected(ToolError::from(opened.error()).context("open " + shown_path(archive)));
+    return std::unexpected(ErrorChain::from(opened.error()).context("open " + shown_path(archive)));
   }
   return std::move(*opened);
 }
 
-ToolError write_error() {
-  return ToolError::from(dat::IoError::from_errno(errno != 0 ? errno : EIO))
-      .context("write standard output");
-}
-
-// Writes everything or reports the operating system's error.
-std::expected<void, ToolError> write_stdout(std::string_view text) {
-  // An empty text writes nothing: fwrite must not see the null data of an empty buffer.
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-    return std::unexpected(write_error());
-  }
-  return {};
-}
-
-std::expected<void, ToolError> flush_stdout() {
-  if (std::fflush(stdout) != 0) return std::unexpected(write_error());
-  return {};
-}
+using command_line::flush_standard_output;
+using command_line::write_standard_output;
 
 std::string info_text(const DatDatabase& archive) {
   const auto& h = archive.header();
@@ -125,59 +107,59 @@ std::string known_kinds_text() {
   return text;
 }
 
-std::expected<void, ToolError> run_info(const std::string& archive) {
+std::expected<void, ErrorChain> run_info(const std::string& archive) {
   OSTREVANE_TRY(const DatDatabase opened, open_archive(archive));
-  OSTREVANE_TRY_VOID(write_stdout(info_text(opened)));
-  return flush_stdout();
+  OSTREVANE_TRY_VOID(write_standard_output(info_text(opened)));
+  return flush_standard_output();
 }
 
-std::expected<void, ToolError> run_list(const std::string& archive) {
+std::expected<void, ErrorChain> run_list(const std::string& archive) {
   OSTREVANE_TRY(const DatDatabase opened, open_archive(archive));
-  OSTREVANE_TRY_VOID(write_stdout(list_text(opened)));
-  return flush_stdout();
+  OSTREVANE_TRY_VOID(write_standard_output(list_text(opened)));
+  return flush_standard_output();
 }
 
-std::expected<void, ToolError> run_get(const std::string& archive, std::uint32_t id) {
+std::expected<void, ErrorChain> run_get(const std::string& archive, std::uint32_t id) {
   OSTREVANE_TRY(const DatDatabase opened, open_archive(archive));
   auto bytes = opened.get_file(id);
   if (!bytes) {
-    return std::unexpected(ToolError::from(bytes.error())
+    return std::unexpected(ErrorChain::from(bytes.error())
                                .context("fetch " + hex_id(id) + " from " + shown_path(archive)));
   }
-  OSTREVANE_TRY_VOID(
-      write_stdout(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
-  return flush_stdout();
+  OSTREVANE_TRY_VOID(write_standard_output(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  return flush_standard_output();
 }
 
-std::expected<void, ToolError> run_show(const ShowOptions& options) {
+std::expected<void, ErrorChain> run_show(const ShowOptions& options) {
   const std::string where = hex_id(options.id) + " from " + shown_path(options.archive);
   const std::optional<inspect::RecordKind> kind =
       options.as ? options.as : inspect::record_kind_of_id(options.id);
   if (!kind) {
     return std::unexpected(
-        ToolError("no record kind for id " + hex_id(options.id) + ": show knows " +
-                  known_kinds_text() +
-                  "; name one with --as KIND, or write the file's bytes with get")
+        ErrorChain("no record kind for id " + hex_id(options.id) + ": show knows " +
+                   known_kinds_text() +
+                   "; name one with --as KIND, or write the file's bytes with get")
             .context("show " + where));
   }
   OSTREVANE_TRY(const DatDatabase opened, open_archive(options.archive));
   auto bytes = opened.get_file(options.id);
-  if (!bytes) return std::unexpected(ToolError::from(bytes.error()).context("fetch " + where));
+  if (!bytes) return std::unexpected(ErrorChain::from(bytes.error()).context("fetch " + where));
 
   // The document is written in pieces; the first failed write stops the rest.
-  std::optional<ToolError> failed;
+  std::optional<ErrorChain> failed;
   const auto written =
       inspect::write_record_json(*kind, *bytes, options.layout, [&failed](std::string_view piece) {
         if (failed) return;
-        if (auto result = write_stdout(piece); !result) failed = std::move(result).error();
+        if (auto result = write_standard_output(piece); !result) failed = std::move(result).error();
       });
   if (!written) {
     return std::unexpected(
-        ToolError::from(written.error())
+        ErrorChain::from(written.error())
             .context("decode " + where + " as " + std::string(inspect::record_kind_name(*kind))));
   }
   if (failed) return std::unexpected(std::move(*failed));
-  return flush_stdout();
+  return flush_standard_output();
 }
 
 }  // namespace ostrevane::dat_tool

@@ -1,5 +1,5 @@
 // The subcommands of ostrevane-dat, each over one archive. Each returns its failure as a
-// ToolError whose outermost message names the archive's path; only main prints it.
+// ErrorChain whose outermost message names the archive's path; only main prints it.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,23 @@
 #include <optional>
 #include <string>
 
+#include "error_chain/error_chain.h"
 #include "inspect/json_writer.h"
 #include "inspect/record_kind.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::dat_tool {
 
 // The header's fields and the number of entries, one "name: value" line each.
-std::expected<void, tools::ToolError> run_info(const std::string& archive);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_info(const std::string& archive);
 
 // One line per entry, sorted by id: ID STORED_SIZE compressed|stored SIZE OFFSET. SIZE is the
 // length of the file's bytes: the stored size, or for a compressed entry the length its data
 // declare (the first 4 stored bytes, one small read each), "-" when they cannot be read.
-std::expected<void, tools::ToolError> run_list(const std::string& archive);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_list(const std::string& archive);
 
 // The file's bytes, decompressed, to standard output.
-std::expected<void, tools::ToolError> run_get(const std::string& archive, std::uint32_t id);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_get(const std::string& archive,
+                                                                   std::uint32_t id);
 
 struct ShowOptions {
   std::string archive;
@@ -33,7 +34,7 @@ struct ShowOptions {
 
 // The record as JSON on standard output. An id that implies no kind fails before the archive
 // is opened, with a message that lists the kinds and points to get.
-std::expected<void, tools::ToolError> run_show(const ShowOptions& options);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_show(const ShowOptions& options);
 
 // "region (0x13000000), scene (0x12xxxxxx), …": every kind with the ids that imply it.
 std::string known_kinds_text();

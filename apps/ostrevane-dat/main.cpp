@@ -5,24 +5,22 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/report.h"
+#include "command_line/tool_main.h"
 #include "inspect/record_kind.h"
 #include "ostrevane-dat/commands.h"
-#include "platform/process.h"
-#include "tools/tool_error.h"
 
 namespace {
 
 namespace command_line = ostrevane::command_line;
 namespace dat_tool = ostrevane::dat_tool;
 namespace inspect = ostrevane::inspect;
-namespace tools = ostrevane::tools;
 
 // 1 to 8 hexadecimal digits, with or without a leading 0x.
 std::optional<std::uint32_t> parse_id(std::string_view text) {
@@ -34,8 +32,8 @@ std::optional<std::uint32_t> parse_id(std::string_view text) {
   return id;
 }
 
-int finish(const std::expected<void, tools::ToolError>& outcome) {
-  return outcome ? 0 : tools::report_failure(outcome.error());
+int finish(const std::expected<void, ostrevane::error_chain::ErrorChain>& outcome) {
+  return outcome ? 0 : command_line::report_failure(outcome.error());
 }
 
 constexpr const char* kListFooter =
@@ -136,12 +134,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ostrevane::platform::use_binary_standard_streams();
-  try {
-    ostrevane::platform::Arguments arguments(argc, argv);
-    return run(arguments.count(), arguments.values());
-  } catch (const std::bad_alloc&) {
-    return tools::report_out_of_memory();
-  }
-}
+int main(int argc, char** argv) { return command_line::run_main(argc, argv, run); }

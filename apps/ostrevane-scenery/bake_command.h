@@ -9,7 +9,8 @@
 
 #include "area/area.h"
 #include "bake/archive_location.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -31,7 +32,7 @@ struct BakeOptions {
   AreaOptions area;
   std::size_t jobs = 1;
   std::string out_dir;
-  std::string maths = "system";  // or "portable"
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
   bool quiet = false;
   bool verbose = false;
 };
@@ -43,6 +44,7 @@ struct Context {
   bool progress_terminal = false;  // standard error is a terminal
 };
 
-std::expected<void, tools::ToolError> run_bake(const BakeOptions& options, const Context& context);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,
+                                                                    const Context& context);
 
 }  // namespace ostrevane::scenery_tool

@@ -1,14 +1,11 @@
 #include "ostrevane-scenery/check_command.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
-#include "bake/landblock_file.h"
-#include "check/child_process.h"
 #include "check/cpu_features.h"
 #include "check/determinism_check.h"
+#include "command_line/standard_streams.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
@@ -16,44 +13,13 @@
 #include "diff/text_report.h"
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
-#include "scenery/maths.h"
+#include "platform/child_process.h"
+#include "platform/temporary_directory.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
 
 namespace {
-
-void print_out(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-// A directory that is removed with everything in it when the check ends.
-class ScratchDir {
- public:
-  static std::expected<ScratchDir, tools::ToolError> make() {
-    std::error_code error;
-    const auto base = std::filesystem::temp_directory_path(error);
-    if (error)
-      return std::unexpected(tools::ToolError("no temporary directory: " + error.message()));
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-      const auto path =
-          base / ("ostrevane-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-      if (std::filesystem::create_directory(path, error)) return ScratchDir(path);
-    }
-    return std::unexpected(tools::ToolError("cannot create a directory in " + base.string()));
-  }
-  ScratchDir(ScratchDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string string() const { return path_.string(); }
-
- private:
-  explicit ScratchDir(std::filesystem::path path) : path_(std::move(path)) {}
-  std::filesystem::path path_;
-};
 
 // The arguments of a bake of the same archives and area, for a child process.
 std::vector<std::string> child_bake_args(const bake::OpenWorld& world, const AreaOptions& area) {
@@ -105,33 +71,43 @@ const char* status_text(check::Status status) {
 
 }  // namespace
 
-std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
-                                               const Context& context) {
+std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
+                                                      const Context& context) {
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
-  std::optional<ScratchDir> scratch;
+  // Without --out, the runs go to a private directory removed when the check ends.
+  std::optional<platform::TemporaryDirectory> scratch;
   std::string out_dir;
   if (options.out_dir) {
     out_dir = *options.out_dir;
     OSTREVANE_TRY_VOID(create_out_dir(out_dir));
   } else {
-    OSTREVANE_TRY(ScratchDir made, ScratchDir::make());
-    scratch.emplace(std::move(made));
-    out_dir = scratch->string();
+    auto made = platform::TemporaryDirectory::create("ostrevane-check-");
+    if (!made) {
+      return std::unexpected(
+          error_chain::ErrorChain::from(made.error()).context("create a temporary directory"));
+    }
+    scratch.emplace(std::move(*made));
+    out_dir = scratch->utf8();
   }
 
   check::CheckRequest request;
   request.ids = area_ids(options.area, world.cell);
   request.jobs = options.jobs;
-  request.maths = *scenery::maths_named(options.maths);
+  request.maths = options.maths;
   request.variations = options.variations;
   request.out_dir = out_dir;
-  if (check::can_spawn_children()) {
-    OSTREVANE_TRY(request.child.program, check::own_executable());
+  if (platform::can_start_processes()) {
+    auto program = platform::own_executable();
+    if (!program) {
+      return std::unexpected(
+          error_chain::ErrorChain::from(program.error()).context("find the running program"));
+    }
+    request.child.program = std::move(*program);
   }
   request.child.bake_args = child_bake_args(world, options.area);
   const bool show_progress = context.progress_terminal && !options.quiet;
   if (show_progress) {
-    request.on_progress = [](std::string_view run, const area::Progress& progress) {
+    request.on_progress = [](std::string_view run, const parallel_bake::Progress& progress) {
       print(std::string(kClearLine) + std::string(run) + ":" + progress_line(progress));
     };
   }
@@ -176,13 +152,15 @@ std::expected<int, tools::ToolError> run_check(const CheckOptions& options,
   report.append("ostrevane-scenery: ").append(drifted == 0 ? "PASS" : "FAIL").append(" \u2014 ");
   report.append(std::to_string(passed)).append(" passed, ").append(std::to_string(drifted));
   report.append(" drifted, ").append(std::to_string(unavailable)).append(" not available\n");
-  print_out(report);
+  OSTREVANE_TRY_VOID(command_line::write_standard_output(report));
+  OSTREVANE_TRY_VOID(command_line::flush_standard_output());
   return drifted == 0 ? 0 : 1;
 }
 
-int run_cpu_features() {
-  print_out(check::describe(check::active_cpu_maths()) + "\n");
-  return 0;
+std::expected<void, error_chain::ErrorChain> run_cpu_features() {
+  OSTREVANE_TRY_VOID(
+      command_line::write_standard_output(check::describe(check::active_cpu_maths()) + "\n"));
+  return command_line::flush_standard_output();
 }
 
 }  // namespace ostrevane::scenery_tool

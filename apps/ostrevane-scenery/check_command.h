@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "check/variation.h"
+#include "error_chain/error_chain.h"
 #include "ostrevane-scenery/bake_command.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -20,17 +20,18 @@ struct CheckOptions {
   std::vector<check::Variation> variations;
   std::size_t jobs = 1;
   std::optional<std::string> out_dir;  // none: the runs go to a temporary directory
-  std::string maths = "system";        // or "portable"
-  bool strict = false;                 // a maths variation that changes placements fails too
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
+  bool strict = false;  // a maths variation that changes placements fails too
   bool quiet = false;
 };
 
 // Exit status 0 when no variation drifted, 1 when one did (the maths variation only with
 // `strict`: two maths are expected to differ); the report goes to standard output.
-std::expected<int, tools::ToolError> run_check(const CheckOptions& options, const Context& context);
+[[nodiscard]] std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
+                                                                    const Context& context);
 
 // Prints which CPU maths features the C library uses in this process ("fma=1 avx2=1"): how a
 // check sees that a child process really runs without them.
-int run_cpu_features();
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_cpu_features();
 
 }  // namespace ostrevane::scenery_tool

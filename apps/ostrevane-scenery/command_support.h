@@ -8,28 +8,24 @@
 #include <string_view>
 #include <vector>
 
-#include "area/manifest.h"
 #include "bake/open_world.h"
+#include "command_line/standard_streams.h"
+#include "error_chain/error_chain.h"
 #include "ostrevane-scenery/bake_command.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::scenery_tool {
 
 // Writes `text` to standard error at once.
-void print(std::string_view text);
+inline void print(std::string_view text) { command_line::write_standard_error(text); }
 
 // Finds and opens both archives and reads the region, with the determinism tool's contexts.
-std::expected<bake::OpenWorld, tools::ToolError> open_world(const ArchiveOptions& archives,
-                                                            const Context& context);
+[[nodiscard]] std::expected<bake::OpenWorld, error_chain::ErrorChain> open_world(
+    const ArchiveOptions& archives, const Context& context);
 
 // The landblocks of the area, in id order.
 std::vector<std::uint16_t> area_ids(const AreaOptions& area, const dat::DatDatabase& cell);
 
 // Creates the directory and its parents; the failure names the path.
-std::expected<void, tools::ToolError> create_out_dir(const std::string& path);
-
-// Writes DIR/manifest.tsv.
-std::expected<void, tools::ToolError> write_manifest(const std::string& out_dir,
-                                                     const area::Manifest& manifest);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> create_out_dir(const std::string& path);
 
 }  // namespace ostrevane::scenery_tool

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -19,6 +19,7 @@ struct DiffOptions {
 enum class DiffOutcome { kIdentical, kDifferent };
 
 // Fails when a directory cannot be read (naming its path) or standard output cannot be written.
-std::expected<DiffOutcome, tools::ToolError> run_diff(const DiffOptions& options);
+[[nodiscard]] std::expected<DiffOutcome, error_chain::ErrorChain> run_diff(
+    const DiffOptions& options);
 
 }  // namespace ostrevane::scenery_tool

@@ -2,19 +2,19 @@
 // and compares bakes. Each subcommand fills its options and calls its own function; usage errors
 // exit with 2, failures with 1 and an "Error: " report (diff: 0 identical, 1 different, 2 for a
 // usage error or a directory it cannot read).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <expected>
-#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "area/area.h"
 #include "check/variation.h"
+#include "command_line/area_options.h"
 #include "command_line/command_line.h"
+#include "command_line/report.h"
+#include "command_line/tool_main.h"
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
@@ -25,21 +25,21 @@
 #endif
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "tools/tool_error.h"
+#include "scenery/maths_library.h"
 
 namespace {
 
 namespace command_line = ostrevane::command_line;
 namespace platform = ostrevane::platform;
+namespace scenery = ostrevane::scenery;
 namespace scenery_tool = ostrevane::scenery_tool;
-namespace tools = ostrevane::tools;
 
 constexpr int kDifferent = 1;
 constexpr int kUnreadable = 2;
 
 // The locations this build was configured with.
 ostrevane::bake::Locations built_in_locations() {
-  return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR, OSTREVANE_DEFAULT_OUT_DIR};
+  return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR};
 }
 
 scenery_tool::Context process_context() {
@@ -62,23 +62,27 @@ void add_archive_options(CLI::App& command, scenery_tool::ArchiveOptions& archiv
                      "Cell archive (default: $OSTREVANE_CELL_DAT, then the built-in locations)");
 }
 
-// --area and --all; the area text is checked after parsing, so that its message can say what
-// is wrong with it.
+// --area and --all; the area text is read after parsing (command_line::read_area).
 void add_area_options(CLI::App& command, std::optional<std::string>& area_text, bool& all) {
-  auto* area = command.add_option("--area", area_text,
-                                  "Rectangle of landblocks FIRST:LAST, e.g. 0xA3AE:0xAFBA "
-                                  "(default: the 13x13 ring around 0xA9B4)");
+  auto* area = command_line::add_area_option(command, area_text);
   auto* every = command.add_flag("--all", all, "Every landblock that has terrain");
   area->excludes(every);
 }
 
-// --maths: which maths computes the turns and the scale draws.
-void add_maths_option(CLI::App& command, std::string& maths) {
+// --maths: which maths library computes the turns and the scale draws.
+void add_maths_option(CLI::App& command, scenery::MathsChoice& maths) {
   command
-      .add_option("--maths", maths,
-                  "system: the platform's C library (default); portable: the project's own, the "
-                  "same bits on every platform")
-      ->check(CLI::IsMember({"system", "portable"}));
+      .add_option_function<std::string>(
+          "--maths",
+          [&maths](const std::string& name) {
+            maths = name == scenery::maths_name(scenery::MathsChoice::kPortable)
+                        ? scenery::MathsChoice::kPortable
+                        : scenery::MathsChoice::kSystem;
+          },
+          "system: the platform's C library (default); portable: the project's own, the "
+          "same bits on every platform")
+      ->check(CLI::IsMember({std::string(scenery::maths_name(scenery::MathsChoice::kSystem)),
+                             std::string(scenery::maths_name(scenery::MathsChoice::kPortable))}));
 }
 
 // "LOW:HIGH", two decimal numbers with LOW below HIGH.
@@ -116,8 +120,8 @@ int run(int argc, char** argv) {
       "bake", "Bake an area into one .scenery.jsonl file per landblock and a manifest.tsv");
   add_archive_options(*bake_command, bake.archives);
   add_area_options(*bake_command, bake_area, bake.area.all);
-  bake_command->add_option("--jobs,-j", bake.jobs, "Worker threads (default: hardware threads)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  command_line::add_jobs_option(*bake_command, bake.jobs,
+                                "Worker threads (default: hardware threads)");
   bake_command->add_option("--out", bake.out_dir, "Output directory")->required();
   add_maths_option(*bake_command, bake.maths);
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
@@ -137,9 +141,8 @@ int run(int argc, char** argv) {
       "Comma-separated variations of the further runs: order, jobs, caches, locale, "
       "cpu-maths, maths (the other maths: a measurement), or all for all but maths (default: "
       "all)");
-  check_command
-      ->add_option("--jobs,-j", check.jobs, "Worker threads of run 1 (default: hardware threads)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  command_line::add_jobs_option(*check_command, check.jobs,
+                                "Worker threads of run 1 (default: hardware threads)");
   check_command->add_option("--out", check.out_dir,
                             "Keep each run's files and manifest in DIR/<run>/ (default: a "
                             "temporary directory, removed at the end)");
@@ -178,9 +181,7 @@ int run(int argc, char** argv) {
       "scale bar and a legend. Areas wider or taller than 32 landblocks are drawn as an "
       "overview: placements per landblock instead of one glyph each");
   add_archive_options(*map_command, map.archives);
-  map_command->add_option("--area", map_area,
-                          "Rectangle of landblocks FIRST:LAST, e.g. 0xA3AE:0xAFBA (default: the "
-                          "13x13 ring around 0xA9B4)");
+  command_line::add_area_option(*map_command, map_area);
   map_command->add_option("--bake", map.bake_dir,
                           "Draw the placements of this bake directory (bake --out, or a "
                           "run1/run2) instead of baking the area");
@@ -206,9 +207,8 @@ int run(int argc, char** argv) {
                    "The file to write: FILE.png a PNG picture (at most 8192 pixels a side), "
                    "any other name the SVG")
       ->required();
-  map_command
-      ->add_option("--jobs,-j", map.jobs, "Worker threads (default: hardware threads, at most 16)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  command_line::add_jobs_option(*map_command, map.jobs,
+                                "Worker threads (default: hardware threads, at most 16)");
   add_maths_option(*map_command, map.maths);
 
 #ifdef OSTREVANE_HAVE_SERVE
@@ -236,48 +236,39 @@ int run(int argc, char** argv) {
   if (diff_command->parsed()) {
     auto outcome = scenery_tool::run_diff(diff);
     if (!outcome) {
-      tools::report_failure(outcome.error());
+      command_line::report_failure(outcome.error());
       return kUnreadable;
     }
     return *outcome == scenery_tool::DiffOutcome::kIdentical ? 0 : kDifferent;
   }
   const scenery_tool::Context context = process_context();
   if (bake_command->parsed()) {
-    if (bake_area) {
-      auto rectangle = ostrevane::area::parse_area(*bake_area);
-      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
-      bake.area.rectangle = *rectangle;
-    }
+    if (const auto usage = command_line::read_area(app, bake_area, bake.area.rectangle))
+      return *usage;
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
-      return tools::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error());
     }
   }
   if (map_command->parsed()) {
-    if (map_area) {
-      auto rectangle = ostrevane::area::parse_area(*map_area);
-      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
-      map.rectangle = *rectangle;
-    }
+    if (const auto usage = command_line::read_area(app, map_area, map.rectangle)) return *usage;
     if (height_scale) {
       auto range = parse_height_scale(*height_scale);
       if (!range) return command_line::usage_error(app, "--height-scale: " + range.error());
       map.scales.heights = *range;
     }
     if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
-      return tools::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error());
     }
   }
   if (check_command->parsed()) {
-    if (check_area) {
-      auto rectangle = ostrevane::area::parse_area(*check_area);
-      if (!rectangle) return command_line::usage_error(app, "--area: " + rectangle.error());
-      check.area.rectangle = *rectangle;
+    if (const auto usage = command_line::read_area(app, check_area, check.area.rectangle)) {
+      return *usage;
     }
     auto variations = ostrevane::check::parse_variations(vary);
     if (!variations) return command_line::usage_error(app, "--vary: " + variations.error());
     check.variations = std::move(*variations);
     auto outcome = scenery_tool::run_check(check, context);
-    if (!outcome) return tools::report_failure(outcome.error());
+    if (!outcome) return command_line::report_failure(outcome.error());
     return *outcome;
   }
 #ifdef OSTREVANE_HAVE_SERVE
@@ -286,22 +277,18 @@ int run(int argc, char** argv) {
       return command_line::usage_error(app, "--listen: " + address.error());
     }
     if (auto outcome = scenery_tool::run_serve(serve, context); !outcome) {
-      return tools::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error());
     }
   }
 #endif
-  if (cpu_features_command->parsed()) return scenery_tool::run_cpu_features();
+  if (cpu_features_command->parsed()) {
+    if (auto outcome = scenery_tool::run_cpu_features(); !outcome) {
+      return command_line::report_failure(outcome.error());
+    }
+  }
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::use_binary_standard_streams();
-  try {
-    platform::Arguments arguments(argc, argv);
-    return run(arguments.count(), arguments.values());
-  } catch (const std::bad_alloc&) {
-    return tools::report_out_of_memory();
-  }
-}
+int main(int argc, char** argv) { return command_line::run_main(argc, argv, run); }

@@ -5,44 +5,24 @@
 #include <chrono>
 #include <cstdio>
 
-#include "bake/landblock_file.h"
-#include "bake/ring_bake.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "landblock_files/output_file.h"
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "map/svg_png.h"
 #include "ostrevane-scenery/command_support.h"
-#include "platform/file_system.h"
-#include "scenery/maths.h"
+#include "platform/paths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
 
 namespace {
 
-area::Rectangle ring_rectangle() {
-  const std::vector<std::uint16_t> ring = bake::ring_landblock_ids();
-  return {ring.front(), ring.back()};
-}
-
-// The directory part of a file path, or empty when there is none.
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "/\\"
-#else
-      "/"
-#endif
-  );
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 // The rectangle around every landblock with a terrain record; the ring when there is none.
 area::Rectangle all_rectangle(const dat::DatDatabase& cell) {
-  AreaOptions every;
-  every.all = true;
-  const std::vector<std::uint16_t> ids = area_ids(every, cell);
-  if (ids.empty()) return ring_rectangle();
+  const std::vector<std::uint16_t> ids = area::landblocks_with_terrain(cell);
+  if (ids.empty()) return area::kRing;
   int x0 = 255, x1 = 0, y0 = 255, y1 = 0;
   for (std::uint16_t id : ids) {
     x0 = std::min(x0, id >> 8);
@@ -65,15 +45,16 @@ constexpr int kMaxPngSide = 8192;
 
 }  // namespace
 
-std::expected<void, tools::ToolError> run_map(const MapOptions& options, const Context& context) {
+std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
+                                                     const Context& context) {
   const auto start = std::chrono::steady_clock::now();
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
-  const scenery::Maths& maths = **scenery::maths_named(options.maths);
+  const scenery::MathsLibrary& maths = scenery::maths_library(options.maths);
   const bake::BakeInputs inputs{world.region, world.portal, world.cell, maths};
 
   map::MapOptions gather;
   gather.rectangle =
-      options.all ? all_rectangle(world.cell) : options.rectangle.value_or(ring_rectangle());
+      options.all ? all_rectangle(world.cell) : options.rectangle.value_or(area::kRing);
   gather.bake_dir = options.bake_dir;
   gather.diff_dir = options.diff_dir;
   gather.jobs = options.jobs;
@@ -83,22 +64,22 @@ std::expected<void, tools::ToolError> run_map(const MapOptions& options, const C
   caption.bake = options.bake_dir ? dat::lossy_utf8(*options.bake_dir)
                                   : "baked from " + dat::lossy_utf8(world.portal_path) + " and " +
                                         dat::lossy_utf8(world.cell_path) + " (" +
-                                        std::string(maths.name) + " maths)";
+                                        std::string(scenery::maths_name(options.maths)) + " maths)";
   if (options.diff_dir) caption.compared_with = dat::lossy_utf8(*options.diff_dir);
   std::string picture = map::render_map_svg(area, caption, options.scales);
   if (ends_with_png(options.out_file)) {
     auto png = map::render_svg_to_png(picture, kMaxPngSide);
     if (!png) {
       return std::unexpected(
-          tools::ToolError(png.error()).context("draw " + dat::lossy_utf8(options.out_file)));
+          error_chain::ErrorChain(png.error()).context("draw " + dat::lossy_utf8(options.out_file)));
     }
     picture = std::move(*png);
   }
 
-  if (const std::string parent = parent_of(options.out_file); !parent.empty()) {
-    OSTREVANE_TRY_VOID(create_out_dir(parent));
+  if (const auto parent = platform::parent_path(options.out_file); parent && !parent->empty()) {
+    OSTREVANE_TRY_VOID(create_out_dir(*parent));
   }
-  OSTREVANE_TRY_VOID(bake::write_file_whole(options.out_file, picture));
+  OSTREVANE_TRY_VOID(landblock_files::write_file_whole(options.out_file, picture));
 
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

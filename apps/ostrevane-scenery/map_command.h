@@ -7,24 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "error_chain/error_chain.h"
 #include "map/map_svg.h"
 #include "ostrevane-scenery/bake_command.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::scenery_tool {
 
 struct MapOptions {
   ArchiveOptions archives;
-  std::optional<area::Rectangle> rectangle;  // none: the determinism tool's ring
+  std::optional<area::Rectangle> rectangle;  // none: area::kRing
   bool all = false;  // the rectangle around every landblock that has terrain
   map::MapScales scales;
   std::optional<std::string> bake_dir;
   std::optional<std::string> diff_dir;
   std::string out_file;  // FILE.png: a PNG picture; anything else: the SVG
   std::size_t jobs = 1;
-  std::string maths = "system";  // or "portable"
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
 };
 
-std::expected<void, tools::ToolError> run_map(const MapOptions& options, const Context& context);
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
+                                                                   const Context& context);
 
 }  // namespace ostrevane::scenery_tool

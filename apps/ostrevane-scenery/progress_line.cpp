@@ -20,7 +20,7 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
-std::string progress_line(const area::Progress& progress) {
+std::string progress_line(const parallel_bake::Progress& progress) {
   const double elapsed = seconds(progress.elapsed);
   const double rate = elapsed > 0 ? static_cast<double>(progress.done) / elapsed : 0;
   std::string line = "  " + std::to_string(progress.done) + "/" + std::to_string(progress.total) +

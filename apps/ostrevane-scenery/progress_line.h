@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "area/area_bake.h"
 #include "bake/skip_log.h"
+#include "parallel_bake/area_bake.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -15,7 +15,7 @@ inline constexpr std::string_view kClearLine = "\r\x1b[K";
 
 // "  1234/65536 landblocks  56789 placements  2468 landblocks/s  0:26 left", without a line
 // break; drawn after a carriage return, it replaces the line before.
-std::string progress_line(const area::Progress& progress);
+std::string progress_line(const parallel_bake::Progress& progress);
 
 // "ostrevane-scenery: baked 169 landblocks, 7569 placements in 0.05 s; skipped 0 landblock,
 // 0 scene and 0 model records", without a line break.

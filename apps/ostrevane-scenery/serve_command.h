@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ostrevane-scenery/bake_command.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -14,7 +14,7 @@ struct ServeOptions {
   ArchiveOptions archives;
   std::optional<std::string> bake_dir;
   std::optional<std::string> diff_dir;
-  std::string maths = "system";  // or "portable"
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
   std::string listen = "127.0.0.1:8080";
   // Connections answered at once: a keep-alive connection holds a thread while it is open, and a
   // browser opens six.
@@ -23,7 +23,7 @@ struct ServeOptions {
 
 // Serves until the process is stopped; fails when the world cannot be opened or the address
 // cannot be bound.
-[[nodiscard]] std::expected<void, tools::ToolError> run_serve(const ServeOptions& options,
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> run_serve(const ServeOptions& options,
                                                               const Context& context);
 
 }  // namespace ostrevane::scenery_tool

@@ -1,47 +1,44 @@
 // scenery-bake-determinism: bakes the scenery of the 13 × 13 ring of landblocks around 0xA9B4
 // twice in one process, writes every placement of both runs as JSON lines, and reports whether
 // the runs are byte-identical. Arguments are ignored; configuration is by environment only.
-#include <cstdio>
-#include <cstdlib>
 #include <expected>
-#include <new>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "area/area.h"
 #include "bake/archive_location.h"
-#include "bake/landblock_file.h"
 #include "bake/open_world.h"
-#include "bake/ring_bake.h"
-#include "bake/run_comparison.h"
+#include "command_line/report.h"
+#include "command_line/standard_streams.h"
+#include "command_line/tool_main.h"
 #include "dat/dat_database.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "error_chain/error_chain.h"
 #include "formats/region.h"
 #include "platform/process.h"
-#include "tools/tool_error.h"
+#include "scenery-bake-determinism/ring_run.h"
+#include "scenery-bake-determinism/run_comparison.h"
+#include "scenery-bake-determinism/run_output.h"
 
 namespace {
 
-using ostrevane::tools::ToolError;
+using ostrevane::error_chain::ErrorChain;
 namespace bake = ostrevane::bake;
+namespace command_line = ostrevane::command_line;
 namespace dat = ostrevane::dat;
+namespace determinism_tool = ostrevane::determinism_tool;
 namespace formats = ostrevane::formats;
 namespace platform = ostrevane::platform;
 
 // The locations this build was configured with.
-const bake::Locations kLocations = {
-    OSTREVANE_DATA_DIR,
-    OSTREVANE_SHARED_DATA_DIR,
-    OSTREVANE_DEFAULT_OUT_DIR,
-};
+const bake::Locations kLocations = {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR};
+constexpr const char* kDefaultOutputDirectory = OSTREVANE_DEFAULT_OUT_DIR;
 
-void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void print(std::string_view text) { command_line::write_standard_error(text); }
 
-std::expected<void, ToolError> run() {
+[[nodiscard]] std::expected<void, ErrorChain> run() {
   // Both variables are read, and both candidate lists built, before either is searched.
   bake::Environment environment;
   environment.portal_dat = platform::environment_variable("OSTREVANE_PORTAL_DAT");
@@ -59,29 +56,28 @@ std::expected<void, ToolError> run() {
   OSTREVANE_TRY(const dat::DatDatabase cell, bake::open_archive(cell_path, "open cell"));
   OSTREVANE_TRY(const formats::Region region, bake::load_region(portal));
 
-  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
+  const bake::BakeInputs inputs{region, portal, cell};
+  const std::vector<std::uint16_t> ids = ostrevane::area::landblock_ids(ostrevane::area::kRing);
   const std::string count = std::to_string(ids.size());
   print("scenery-bake-determinism: baking 13\u00d713 = " + count + " LBs (run 1)\n");
-  const bake::RingLines run1 = bake::bake_ring_to_lines(region, portal, cell, ids);
+  const determinism_tool::RunLines run1 = determinism_tool::bake_run(inputs, ids);
   print("scenery-bake-determinism: baking 13\u00d713 = " + count + " LBs (run 2)\n");
-  const bake::RingLines run2 = bake::bake_ring_to_lines(region, portal, cell, ids);
+  const determinism_tool::RunLines run2 = determinism_tool::bake_run(inputs, ids);
 
-  environment.determinism_out = platform::environment_variable("OSTREVANE_DETERMINISM_OUT");
-  OSTREVANE_TRY_VOID(bake::write_runs(bake::output_directory(environment, kLocations), run1, run2));
+  const std::string out = determinism_tool::output_directory(
+      platform::environment_variable(determinism_tool::kOutputVariable), kDefaultOutputDirectory);
+  OSTREVANE_TRY_VOID(determinism_tool::write_runs(out, run1, run2));
   std::string report;
-  auto verdict = bake::compare_runs(run1, run2, report);
+  auto verdict = determinism_tool::compare_runs(run1, run2, report);
   print(report);
   return verdict;
 }
 
+int run_tool(int, char**) {
+  if (auto outcome = run(); !outcome) return command_line::report_failure(outcome.error());
+  return 0;
+}
+
 }  // namespace
 
-int main() {
-  platform::use_binary_standard_streams();
-  try {
-    if (auto outcome = run(); !outcome) return ostrevane::tools::report_failure(outcome.error());
-    return 0;
-  } catch (const std::bad_alloc&) {
-    return ostrevane::tools::report_out_of_memory();
-  }
-}
+int main(int argc, char** argv) { return command_line::run_main(argc, argv, run_tool); }

@@ -13,7 +13,7 @@ std::string in_quotes(std::string_view text) {
 }
 
 // A landblock id in hexadecimal, 0x optional; nothing when it is not one.
-std::expected<std::uint16_t, std::string> parse_id(std::string_view text) {
+[[nodiscard]] std::expected<std::uint16_t, std::string> parse_id(std::string_view text) {
   const std::string shown = in_quotes(text);
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   std::uint64_t value = 0;

@@ -13,23 +13,19 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
   return candidates;
 }
 
-std::expected<std::string, tools::ToolError> locate(const Candidates& candidates) {
+std::expected<std::string, error_chain::ErrorChain> locate(const Candidates& candidates) {
   for (const std::optional<std::string>& path : candidates.paths) {
     if (path && platform::exists(platform::path_from_utf8(*path))) return *path;
   }
-  return std::unexpected(
-      tools::ToolError(std::string(candidates.file_name) + " not found in any candidate location"));
+  return std::unexpected(error_chain::ErrorChain(std::string(candidates.file_name) +
+                                                 " not found in any candidate location"));
 }
 
-std::expected<std::string, tools::ToolError> choose_archive(
+std::expected<std::string, error_chain::ErrorChain> choose_archive(
     const std::optional<std::string>& given, const std::optional<std::string>& variable,
     std::string_view file_name, const Locations& locations) {
   if (given) return *given;
   return locate(archive_candidates(variable, file_name, locations));
-}
-
-std::string output_directory(const Environment& environment, const Locations& locations) {
-  return environment.determinism_out.value_or(locations.default_out_dir);
 }
 
 }  // namespace ostrevane::bake

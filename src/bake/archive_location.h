@@ -1,7 +1,7 @@
-// Where the tools look for the two archives and write their output: for each archive the
-// environment's choice, then the project data directory, then the shared base-data directory;
-// the first path that exists is chosen. The locations and the environment arrive as values from
-// each tool's main, which alone reads the process environment.
+// Where the tools look for the two archives: for each archive the environment's choice, then the
+// project data directory, then the shared base-data directory; the first path that exists is
+// chosen. The locations and the environment arrive as values from each tool's main, which alone
+// reads the process environment (OSTREVANE_PORTAL_DAT and OSTREVANE_CELL_DAT).
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::bake {
 
@@ -21,15 +21,13 @@ inline constexpr std::string_view kCellFileName = "client_cell_1.dat";
 struct Locations {
   std::string project_data_dir;  // first built-in archive location; the demo world goes here
   std::string shared_data_dir;   // second built-in archive location
-  std::string default_out_dir;   // the determinism tool's output when none is chosen
 };
 
 // The environment's choices as raw bytes; an unset variable is nothing, a set but empty one is
 // an empty string.
 struct Environment {
-  std::optional<std::string> portal_dat;       // OSTREVANE_PORTAL_DAT
-  std::optional<std::string> cell_dat;         // OSTREVANE_CELL_DAT
-  std::optional<std::string> determinism_out;  // OSTREVANE_DETERMINISM_OUT
+  std::optional<std::string> portal_dat;  // OSTREVANE_PORTAL_DAT
+  std::optional<std::string> cell_dat;    // OSTREVANE_CELL_DAT
 };
 
 // An archive's candidate paths in search order, as raw bytes; an unset variable gives none.
@@ -45,16 +43,13 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
 
 // The first candidate for which a file-system metadata query succeeds (a directory qualifies),
 // or the error "{file_name} not found in any candidate location".
-std::expected<std::string, tools::ToolError> locate(const Candidates& candidates);
+[[nodiscard]] std::expected<std::string, error_chain::ErrorChain> locate(
+    const Candidates& candidates);
 
 // The archive to open: `given` when a path was given, otherwise the first existing candidate of
 // `variable` and the built-in locations, as locate finds it.
-std::expected<std::string, tools::ToolError> choose_archive(
+[[nodiscard]] std::expected<std::string, error_chain::ErrorChain> choose_archive(
     const std::optional<std::string>& given, const std::optional<std::string>& variable,
     std::string_view file_name, const Locations& locations);
-
-// The determinism tool's output directory: OSTREVANE_DETERMINISM_OUT when set (empty: the
-// current directory), otherwise the built-in default.
-std::string output_directory(const Environment& environment, const Locations& locations);
 
 }  // namespace ostrevane::bake

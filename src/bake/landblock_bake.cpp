@@ -33,13 +33,16 @@ std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, Ba
   return footprints;
 }
 
-std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
-                                               std::uint16_t id, bool use_slope_and_bilinear) {
-  return bake_landblock_with_ground(inputs, caches, id, use_slope_and_bilinear).placements;
+std::vector<scenery::Placement> bake_landblock_from_archives(const BakeInputs& inputs,
+                                                             BakeCaches& caches, std::uint16_t id,
+                                                             bool use_slope_and_bilinear) {
+  return bake_landblock_from_archives_with_ground(inputs, caches, id, use_slope_and_bilinear)
+      .placements;
 }
 
-BakedLandblock bake_landblock_with_ground(const BakeInputs& inputs, BakeCaches& caches,
-                                          std::uint16_t id, bool use_slope_and_bilinear) {
+BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs,
+                                                        BakeCaches& caches, std::uint16_t id,
+                                                        bool use_slope_and_bilinear) {
   const std::uint32_t key = std::uint32_t{id} << 16;
   BakedLandblock baked;
   auto terrain = fetch_record<formats::CellLandblock>(inputs.cell, key | 0xFFFF);

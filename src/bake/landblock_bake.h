@@ -1,6 +1,6 @@
 // One landblock of the archives baked: its terrain and buildings fetched from the cell archive,
-// the buildings' footprints made from their models, and the scenery placed on it. Every tool
-// that bakes goes through here.
+// the buildings' footprints made from their models, and the scenery placed on it by the pure
+// landblock bake (scenery/bake_landblock.h). Every tool that bakes goes through here.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "formats/region.h"
 #include "scenery/bake_landblock.h"
 #include "scenery/footprint.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::bake {
 
@@ -25,7 +25,7 @@ struct BakeInputs {
   const formats::Region& region;
   const dat::DatDatabase& portal;
   const dat::DatDatabase& cell;
-  const scenery::Maths& maths = scenery::system_maths();
+  const scenery::MathsLibrary& maths = scenery::system_maths();
 };
 
 // The caches one bake run works with, and the records they could not read. One set serves
@@ -41,29 +41,33 @@ class BakeCaches {
   MeshCache meshes;
 };
 
-// The placements of landblock `id` (0xXXYY) in placement order. Never fails: a landblock whose
-// terrain record is missing or unreadable has none, one without a readable landblock info has
-// no building footprints, and a building whose model yields no mesh has no footprint. What
-// could not be read is logged in the caches' skip log. The tools bake without the slope limits
-// and with the terrain triangles' heights; `use_slope_and_bilinear` selects the other mode.
 // The footprints of landblock `id`'s buildings, as the bake keeps scenery off them: none without
 // a landblock info record, and none for a building whose model yields no mesh. An info record
 // that does not read is logged in the caches' skip log.
 std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, BakeCaches& caches,
                                                     std::uint16_t id);
 
-std::vector<scenery::Placement> bake_landblock(const BakeInputs& inputs, BakeCaches& caches,
-                                               std::uint16_t id,
-                                               bool use_slope_and_bilinear = false);
+// The placements of landblock `id` (0xXXYY) in placement order: its terrain and buildings
+// fetched from the archives, the buildings' footprints made from their models, and the scenery
+// placed by scenery::bake_landblock_impl, every scene and model read through the caches. Never
+// fails: a landblock whose terrain record is missing or unreadable has none, one without a
+// readable landblock info has no building footprints, and a building whose model yields no mesh
+// has no footprint. What could not be read is logged in the caches' skip log. The tools bake
+// without the slope limits and with the terrain triangles' heights; `use_slope_and_bilinear`
+// selects the other mode.
+std::vector<scenery::Placement> bake_landblock_from_archives(const BakeInputs& inputs,
+                                                             BakeCaches& caches, std::uint16_t id,
+                                                             bool use_slope_and_bilinear = false);
 
 // A landblock's bake with the ground it was made on: the terrain, when its record read, and the
-// buildings' footprints. The placements are those of bake_landblock.
+// buildings' footprints. The placements are those of bake_landblock_from_archives.
 struct BakedLandblock {
   std::optional<formats::CellLandblock> terrain;
   std::vector<scenery::Footprint> buildings;
   std::vector<scenery::Placement> placements;
 };
-BakedLandblock bake_landblock_with_ground(const BakeInputs& inputs, BakeCaches& caches,
-                                          std::uint16_t id, bool use_slope_and_bilinear = false);
+BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs,
+                                                        BakeCaches& caches, std::uint16_t id,
+                                                        bool use_slope_and_bilinear = false);
 
 }  // namespace ostrevane::bake

@@ -16,8 +16,8 @@ constexpr std::uint32_t kSetupModel = 0x02;
 
 // The origins of the vertex array, in the map's order, which is unspecified; consumers only take
 // minima and maxima.
-std::vector<math::Vector3> local_vertices(const formats::GfxObj& gfx) {
-  std::vector<math::Vector3> vertices;
+std::vector<geometry::Vector3> local_vertices(const formats::GfxObj& gfx) {
+  std::vector<geometry::Vector3> vertices;
   vertices.reserve(gfx.vertex_array.vertices.size());
   for (const auto& [vertex_id, vertex] : gfx.vertex_array.vertices) {
     vertices.push_back(vertex.origin);
@@ -27,8 +27,8 @@ std::vector<math::Vector3> local_vertices(const formats::GfxObj& gfx) {
 
 }  // namespace
 
-std::optional<std::vector<math::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
-                                                         std::uint32_t id) {
+std::optional<std::vector<geometry::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
+                                                             std::uint32_t id) {
   const auto gfx = fetch_record<formats::GfxObj>(portal, id);
   if (!gfx || gfx->vertex_array.vertices.empty()) return std::nullopt;
   return local_vertices(*gfx);
@@ -61,7 +61,7 @@ MeshCache::Model MeshCache::setup_model(const dat::DatDatabase& portal,
   if (!setup) return {std::nullopt, std::move(setup).error()};
   // Each distinct part once: parts listed again, or under other ids naming the same bytes, add
   // no vertex that could move a minimum or a maximum.
-  std::vector<math::Vector3> vertices;
+  std::vector<geometry::Vector3> vertices;
   std::unordered_set<std::uint32_t> seen_ids;
   std::unordered_set<StoredBytes, StoredBytesHash> seen_bytes;
   for (const std::uint32_t part : setup->parts) {

@@ -15,15 +15,15 @@
 #include "bake/skip_log.h"
 #include "bake/stored_bytes.h"
 #include "dat/dat_database.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 #include "scenery/footprint_mesh.h"
 
 namespace ostrevane::bake {
 
 // The local vertex positions of graphics object `id`, in the object's own space, or nothing when
 // it cannot be fetched or parsed or has no vertices. Not cached.
-std::optional<std::vector<math::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
-                                                         std::uint32_t id);
+std::optional<std::vector<geometry::Vector3>> gfx_local_mesh(const dat::DatDatabase& portal,
+                                                             std::uint32_t id);
 
 class MeshCache {
  public:
@@ -43,8 +43,8 @@ class MeshCache {
  private:
   // A graphics object's vertices, or why there are none to be had.
   struct Vertices {
-    std::optional<std::vector<math::Vector3>> vertices;  // none when unreadable or empty
-    std::string failure;                                 // empty when the record was readable
+    std::optional<std::vector<geometry::Vector3>> vertices;  // none when unreadable or empty
+    std::string failure;                                     // empty when the record was readable
   };
   // A model's mesh, or why there is none to be had.
   struct Model {

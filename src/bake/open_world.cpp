@@ -6,29 +6,31 @@
 
 namespace ostrevane::bake {
 
-std::expected<dat::DatDatabase, tools::ToolError> open_archive(const std::string& path,
-                                                               const char* context) {
+std::expected<dat::DatDatabase, error_chain::ErrorChain> open_archive(const std::string& path,
+                                                                      const char* context) {
   auto archive = dat::DatDatabase::open(platform::path_from_utf8(path));
-  if (!archive) return std::unexpected(tools::ToolError::from(archive.error()).context(context));
+  if (!archive)
+    return std::unexpected(error_chain::ErrorChain::from(archive.error()).context(context));
   return std::move(*archive);
 }
 
-std::expected<formats::Region, tools::ToolError> load_region(const dat::DatDatabase& portal) {
+std::expected<formats::Region, error_chain::ErrorChain> load_region(
+    const dat::DatDatabase& portal) {
   auto bytes = portal.get_file(kRegionFileId);
   if (!bytes) {
     return std::unexpected(
-        tools::ToolError::from(bytes.error()).context("fetch Region 0x13000000"));
+        error_chain::ErrorChain::from(bytes.error()).context("fetch Region 0x13000000"));
   }
   dat::ByteCursor cursor(*bytes);
   auto region = formats::Region::unpack(cursor);
   if (!region) {
-    return std::unexpected(tools::ToolError::from(region.error()).context("parse Region"));
+    return std::unexpected(error_chain::ErrorChain::from(region.error()).context("parse Region"));
   }
   return std::move(*region);
 }
 
-std::expected<OpenWorld, tools::ToolError> open_world(std::string portal_path,
-                                                      std::string cell_path) {
+std::expected<OpenWorld, error_chain::ErrorChain> open_world(std::string portal_path,
+                                                             std::string cell_path) {
   auto portal = open_archive(portal_path, "open portal");
   if (!portal) return std::unexpected(std::move(portal).error());
   auto cell = open_archive(cell_path, "open cell");

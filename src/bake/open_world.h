@@ -7,19 +7,20 @@
 #include <string>
 
 #include "dat/dat_database.h"
+#include "error_chain/error_chain.h"
 #include "formats/region.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::bake {
 
 inline constexpr std::uint32_t kRegionFileId = 0x13000000;
 
 // The archive at `path`, its failure wrapped in `context`.
-std::expected<dat::DatDatabase, tools::ToolError> open_archive(const std::string& path,
-                                                               const char* context);
+[[nodiscard]] std::expected<dat::DatDatabase, error_chain::ErrorChain> open_archive(
+    const std::string& path, const char* context);
 
 // The region record of the portal archive.
-std::expected<formats::Region, tools::ToolError> load_region(const dat::DatDatabase& portal);
+[[nodiscard]] std::expected<formats::Region, error_chain::ErrorChain> load_region(
+    const dat::DatDatabase& portal);
 
 // Both archives open and the region read: all a bake needs.
 struct OpenWorld {
@@ -31,7 +32,7 @@ struct OpenWorld {
 };
 
 // Opens the archives at the two paths (portal first) and reads the region.
-std::expected<OpenWorld, tools::ToolError> open_world(std::string portal_path,
-                                                      std::string cell_path);
+[[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> open_world(std::string portal_path,
+                                                                           std::string cell_path);
 
 }  // namespace ostrevane::bake

@@ -19,8 +19,8 @@ std::string parse_failure_reason(const dat::ParseError& error);
 // The bytes of `entry`'s file parsed from the first byte with Record::unpack, or the reason it
 // could not be: the archive error's text, or the parse failure.
 template <class Record>
-std::expected<Record, std::string> fetch_entry(const dat::DatDatabase& archive,
-                                               const dat::DatFileEntry& entry) {
+[[nodiscard]] std::expected<Record, std::string> fetch_entry(const dat::DatDatabase& archive,
+                                                             const dat::DatFileEntry& entry) {
   auto bytes = archive.get_file(entry.id);
   if (!bytes) return std::unexpected(bytes.error().display());
   dat::ByteCursor cursor(*bytes);
@@ -31,7 +31,8 @@ std::expected<Record, std::string> fetch_entry(const dat::DatDatabase& archive,
 
 // The same for file `id`, which may be missing from the archive.
 template <class Record>
-std::expected<Record, std::string> fetch_record(const dat::DatDatabase& archive, std::uint32_t id) {
+[[nodiscard]] std::expected<Record, std::string> fetch_record(const dat::DatDatabase& archive,
+                                                              std::uint32_t id) {
   const dat::DatFileEntry* entry = archive.find(id);
   if (entry == nullptr) return std::unexpected(dat::DatError::not_found(id).display());
   return fetch_entry<Record>(archive, *entry);

@@ -1,20 +1,16 @@
-// Which of the CPU's maths features the C library's code paths use in this process: on glibc for
-// x86-64, what the library itself reports active (the GLIBC_TUNABLES setting
-// glibc.cpu.hwcaps=-AVX2,-FMA switches both off, as on an older CPU). Elsewhere nothing is known.
+// The C library's CPU maths features as the check shows them (the platform layer asks the library,
+// platform/cpu_maths.h), and the environment setting that switches them off for a child process.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "platform/cpu_maths.h"
+
 namespace ostrevane::check {
 
-struct CpuMaths {
-  bool fma = false;
-  bool avx2 = false;
-};
-
-// The features the C library uses here, or nothing where it cannot say.
-std::optional<CpuMaths> active_cpu_maths();
+using platform::active_cpu_maths;
+using platform::CpuMaths;
 
 // "fma=1 avx2=0", or "unknown".
 std::string describe(const std::optional<CpuMaths>& features);

@@ -4,17 +4,16 @@
 #include <bit>
 #include <clocale>
 #include <cmath>
-#include <fstream>
 #include <locale>
 #include <optional>
-#include <sstream>
 
-#include "area/manifest.h"
 #include "bake/landblock_bake.h"
-#include "bake/landblock_file.h"
-#include "check/child_process.h"
+#include "bake_manifest/manifest.h"
 #include "check/cpu_features.h"
+#include "dat/text_decode.h"
 #include "dat/try.h"
+#include "platform/child_process.h"
+#include "platform/paths.h"
 
 namespace ostrevane::check {
 
@@ -25,26 +24,39 @@ constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UT
                                          "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8",
                                          "pt_BR.UTF-8", "de_DE",       "fr_FR"};
 
-std::string manifest_path(const std::string& dir) { return bake::join_path(dir, "manifest.tsv"); }
+// Runs the child, its failure to start or to be waited for naming the program.
+[[nodiscard]] std::expected<platform::ProcessResult, error_chain::ErrorChain> run_child(
+    const std::string& program, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+  auto ran = platform::run_process(program, args, environment);
+  if (!ran) {
+    return std::unexpected(
+        error_chain::ErrorChain::from(dat::IoError::from_system(ran.error().error))
+            .context(std::string(ran.error().step) + " " + program));
+  }
+  return std::move(*ran);
+}
 
 // A run's manifest, as a child bake wrote it.
-std::expected<area::Manifest, tools::ToolError> read_manifest(const std::string& dir) {
-  const std::string path = manifest_path(dir);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) return std::unexpected(tools::ToolError("cannot read " + path));
-  auto manifest = area::parse_manifest(text.str());
-  if (!manifest) {
-    return std::unexpected(tools::ToolError(path + ":" + std::to_string(manifest.error().line) +
-                                            ": " + manifest.error().message));
+[[nodiscard]] std::expected<bake_manifest::Manifest, error_chain::ErrorChain> read_manifest(
+    const std::string& dir) {
+  auto file = bake_manifest::read_manifest_file(dir);
+  const std::string path =
+      dat::lossy_utf8(platform::join_path(dir, bake_manifest::kManifestFileName));
+  if (!file) {
+    return std::unexpected(error_chain::ErrorChain::from(file.error()).context("read " + path));
   }
-  return std::move(*manifest);
+  if (!file->present) return std::unexpected(error_chain::ErrorChain("cannot read " + path));
+  if (file->problem) {
+    return std::unexpected(error_chain::ErrorChain(
+        path + ":" + std::to_string(file->problem->line) + ": " + file->problem->message));
+  }
+  return std::move(*file->manifest);
 }
 
 // The landblocks whose rows differ; both lists are of the same ids in the same order.
-std::vector<std::uint16_t> drifted(const std::vector<area::ManifestRow>& first,
-                                   const std::vector<area::ManifestRow>& again) {
+std::vector<std::uint16_t> drifted(const std::vector<bake_manifest::ManifestRow>& first,
+                                   const std::vector<bake_manifest::ManifestRow>& again) {
   std::vector<std::uint16_t> ids;
   for (std::size_t i = 0; i < first.size(); ++i) {
     if (i >= again.size() || !(first[i] == again[i])) ids.push_back(first[i].id);
@@ -83,9 +95,9 @@ class Check {
   Check(const bake::OpenWorld& world, const CheckRequest& request)
       : world_(world), request_(request) {}
 
-  std::expected<CheckResult, tools::ToolError> run() {
+  [[nodiscard]] std::expected<CheckResult, error_chain::ErrorChain> run() {
     CheckResult result;
-    OSTREVANE_TRY(const area::AreaBakeResult first,
+    OSTREVANE_TRY(const parallel_bake::AreaBakeResult first,
                   bake(kFirstRun, request_.jobs, false, first_caches_));
     result.run1_dir = dir_of(kFirstRun);
     result.placements = first.placements;
@@ -98,21 +110,28 @@ class Check {
   }
 
  private:
-  std::string dir_of(std::string_view run) const { return bake::join_path(request_.out_dir, run); }
+  std::string dir_of(std::string_view run) const {
+    return platform::join_path(request_.out_dir, run);
+  }
 
   // Bakes the area into the run's directory and writes its manifest.
-  std::expected<area::AreaBakeResult, tools::ToolError> bake(
-      std::string_view run, std::size_t jobs, bool reverse, area::CachePool& caches,
-      const scenery::Maths* other_maths = nullptr) {
-    const scenery::Maths& maths = other_maths != nullptr ? *other_maths : *request_.maths;
+  [[nodiscard]] std::expected<parallel_bake::AreaBakeResult, error_chain::ErrorChain> bake(
+      std::string_view run, std::size_t jobs, bool reverse, parallel_bake::CachePool& caches,
+      std::optional<scenery::MathsChoice> other_maths = std::nullopt) {
+    const scenery::MathsLibrary& maths =
+        scenery::maths_library(other_maths.value_or(request_.maths));
     const std::string dir = dir_of(run);
-    OSTREVANE_TRY_VOID(bake::create_dir_all(dir));
-    area::AreaBakeOptions options;
+    if (auto created = platform::create_directories(dir); !created) {
+      return std::unexpected(error_chain::ErrorChain::from(created.error()));
+    }
+    parallel_bake::AreaBakeOptions options;
     options.jobs = jobs;
     options.out_dir = dir;
     options.reverse_order = reverse;
     if (request_.on_progress) {
-      options.on_progress = [this, run](const area::Progress& p) { request_.on_progress(run, p); };
+      options.on_progress = [this, run](const parallel_bake::Progress& p) {
+        request_.on_progress(run, p);
+      };
     }
     if (request_.adjust_placements) {
       options.adjust_placements = [this, run](std::uint16_t id, auto& placements) {
@@ -120,21 +139,21 @@ class Check {
       };
     }
     const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell, maths};
-    OSTREVANE_TRY(area::AreaBakeResult result,
-                  area::bake_area(inputs, request_.ids, options, caches));
-    OSTREVANE_TRY_VOID(bake::write_file_whole(
-        manifest_path(dir),
-        area::format_manifest(area::make_manifest(result.rows, std::string(maths.name)))));
+    OSTREVANE_TRY(parallel_bake::AreaBakeResult result,
+                  parallel_bake::bake_area(inputs, request_.ids, options, caches));
+    OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(
+        dir,
+        bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)))));
     return result;
   }
 
-  std::expected<VariationOutcome, tools::ToolError> vary(
-      Variation variation, const std::vector<area::ManifestRow>& first) {
+  [[nodiscard]] std::expected<VariationOutcome, error_chain::ErrorChain> vary(
+      Variation variation, const std::vector<bake_manifest::ManifestRow>& first) {
     VariationOutcome outcome;
     outcome.variation = variation;
     const std::string_view run = variation_name(variation);
-    std::optional<std::vector<area::ManifestRow>> rows;
-    area::CachePool fresh;
+    std::optional<std::vector<bake_manifest::ManifestRow>> rows;
+    parallel_bake::CachePool fresh;
     const std::size_t warm_reads = first_caches_.records_read();
     switch (variation) {
       case Variation::kOrder: {
@@ -176,10 +195,10 @@ class Check {
         break;
       }
       case Variation::kMaths: {
-        const scenery::Maths& other = other_maths();
-        outcome.condition =
-            std::string(other.name) + " maths instead of " + std::string(request_.maths->name);
-        OSTREVANE_TRY(auto result, bake(run, request_.jobs, false, fresh, &other));
+        const scenery::MathsChoice other = other_maths();
+        outcome.condition = std::string(scenery::maths_name(other)) + " maths instead of " +
+                            std::string(scenery::maths_name(request_.maths));
+        OSTREVANE_TRY(auto result, bake(run, request_.jobs, false, fresh, other));
         rows = std::move(result.rows);
         break;
       }
@@ -192,21 +211,23 @@ class Check {
     return outcome;
   }
 
-  const scenery::Maths& other_maths() const {
-    return request_.maths == &scenery::system_maths() ? scenery::portable_maths()
-                                                      : scenery::system_maths();
+  scenery::MathsChoice other_maths() const {
+    return request_.maths == scenery::MathsChoice::kSystem ? scenery::MathsChoice::kPortable
+                                                           : scenery::MathsChoice::kSystem;
   }
 
   // The drifted landblocks baked again both ways, their placements compared bit for bit.
   std::uint64_t changed_placements(const VariationOutcome& outcome) {
-    const bake::BakeInputs first{world_.region, world_.portal, world_.cell, *request_.maths};
-    const bake::BakeInputs again{world_.region, world_.portal, world_.cell, other_maths()};
+    const bake::BakeInputs first{world_.region, world_.portal, world_.cell,
+                                 scenery::maths_library(request_.maths)};
+    const bake::BakeInputs again{world_.region, world_.portal, world_.cell,
+                                 scenery::maths_library(other_maths())};
     bake::BakeCaches first_caches;
     bake::BakeCaches again_caches;
     std::uint64_t changed = 0;
     for (const std::uint16_t id : outcome.drifted) {
-      const auto a = bake::bake_landblock(first, first_caches, id);
-      const auto b = bake::bake_landblock(again, again_caches, id);
+      const auto a = bake::bake_landblock_from_archives(first, first_caches, id);
+      const auto b = bake::bake_landblock_from_archives(again, again_caches, id);
       const std::size_t common = std::min(a.size(), b.size());
       changed += std::max(a.size(), b.size()) - common;
       for (std::size_t i = 0; i < common; ++i) changed += !same_bits(a[i], b[i]);
@@ -216,22 +237,24 @@ class Check {
 
   // The cpu-maths run: this program again, as a child with the C library's FMA and AVX2 code
   // paths off. Nothing when that cannot be had here.
-  std::expected<std::optional<std::vector<area::ManifestRow>>, tools::ToolError> child_bake(
-      VariationOutcome& outcome) {
+  [[nodiscard]] std::expected<std::optional<std::vector<bake_manifest::ManifestRow>>,
+                              error_chain::ErrorChain>
+  child_bake(VariationOutcome& outcome) {
     const auto unavailable = [&outcome](std::string why) {
       outcome.status = Status::kNotAvailable;
       outcome.condition = std::move(why);
-      return std::optional<std::vector<area::ManifestRow>>();
+      return std::optional<std::vector<bake_manifest::ManifestRow>>();
     };
-    if (!active_cpu_maths() || !can_spawn_children()) {
+    if (!active_cpu_maths() || !platform::can_start_processes()) {
       return unavailable("only with the GNU C library on x86-64");
     }
     const std::vector<std::pair<std::string, std::string>> environment = {
         {kTunablesVariable, kTunablesWithoutFma}};
-    OSTREVANE_TRY(const ChildResult probe,
+    OSTREVANE_TRY(const platform::ProcessResult probe,
                   run_child(request_.child.program, {"cpu-features"}, environment));
     if (probe.exit_status != 0) {
-      return std::unexpected(tools::ToolError(probe.err).context("cpu-maths run: cpu-features"));
+      return std::unexpected(
+          error_chain::ErrorChain(probe.err).context("cpu-maths run: cpu-features"));
     }
     std::string features = probe.out;
     while (!features.empty() && features.back() == '\n') features.pop_back();
@@ -243,18 +266,19 @@ class Check {
     const std::string dir = dir_of(variation_name(Variation::kCpuMaths));
     std::vector<std::string> args = request_.child.bake_args;
     args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs),
-                             "--maths", std::string(request_.maths->name)});
-    OSTREVANE_TRY(const ChildResult baked, run_child(request_.child.program, args, environment));
+                             "--maths", std::string(scenery::maths_name(request_.maths))});
+    OSTREVANE_TRY(const platform::ProcessResult baked,
+                  run_child(request_.child.program, args, environment));
     if (baked.exit_status != 0) {
-      return std::unexpected(tools::ToolError(baked.err).context("cpu-maths run: bake"));
+      return std::unexpected(error_chain::ErrorChain(baked.err).context("cpu-maths run: bake"));
     }
-    OSTREVANE_TRY(area::Manifest manifest, read_manifest(dir));
+    OSTREVANE_TRY(bake_manifest::Manifest manifest, read_manifest(dir));
     return std::optional(std::move(manifest.landblocks));
   }
 
   const bake::OpenWorld& world_;
   const CheckRequest& request_;
-  area::CachePool first_caches_;
+  parallel_bake::CachePool first_caches_;
 };
 
 }  // namespace
@@ -271,8 +295,8 @@ std::optional<std::string> comma_decimal_locale() {
   return std::nullopt;
 }
 
-std::expected<CheckResult, tools::ToolError> run_check(const bake::OpenWorld& world,
-                                                       const CheckRequest& request) {
+std::expected<CheckResult, error_chain::ErrorChain> run_check(const bake::OpenWorld& world,
+                                                              const CheckRequest& request) {
   return Check(world, request).run();
 }
 

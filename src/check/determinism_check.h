@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "area/area_bake.h"
 #include "bake/open_world.h"
 #include "check/variation.h"
-#include "scenery/maths.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
+#include "parallel_bake/area_bake.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::check {
 
@@ -31,11 +31,11 @@ struct CheckRequest {
   std::vector<std::uint16_t> ids;
   std::size_t jobs = 1;
   // The maths of run 1 and of every variation but maths, which takes the other one.
-  const scenery::Maths* maths = &scenery::system_maths();
+  scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
   std::vector<Variation> variations;
   std::string out_dir;  // each run writes to out_dir/<run>/; the directory must exist
   ChildBake child;      // for the cpu-maths variation
-  std::function<void(std::string_view run, const area::Progress&)> on_progress;
+  std::function<void(std::string_view run, const parallel_bake::Progress&)> on_progress;
   // Test seam: changes a landblock's placements in the run named `run` ("run1", "order", ...)
   // after its bake.
   std::function<void(std::string_view run, std::uint16_t id,
@@ -69,8 +69,8 @@ inline constexpr std::string_view kFirstRun = "run1";
 
 // Runs the check. Fails when a run cannot write its files or a child bake cannot be started or
 // fails; a variation whose conditions cannot be made here is not available, not passed.
-std::expected<CheckResult, tools::ToolError> run_check(const bake::OpenWorld& world,
-                                                       const CheckRequest& request);
+[[nodiscard]] std::expected<CheckResult, error_chain::ErrorChain> run_check(
+    const bake::OpenWorld& world, const CheckRequest& request);
 
 // The locale this check switches to: the first installed one whose decimal separator is a
 // comma, or nothing.

@@ -24,6 +24,7 @@ std::string_view variation_name(Variation variation);
 
 // A comma-separated list of names, "all" standing for every variation but maths, in the order
 // given, each once.
-std::expected<std::vector<Variation>, std::string> parse_variations(std::string_view list);
+[[nodiscard]] std::expected<std::vector<Variation>, std::string> parse_variations(
+    std::string_view list);
 
 }  // namespace ostrevane::check

@@ -41,7 +41,7 @@ class ByteCursor {
   // Little-endian scalar of any arithmetic type; "failed to fill whole buffer" when short.
   template <class T>
     requires std::is_arithmetic_v<T>
-  std::expected<T, ParseError> read() noexcept {
+  [[nodiscard]] std::expected<T, ParseError> read() noexcept {
     if (remaining() < sizeof(T)) return std::unexpected(ParseError::short_read());
     T value;
     std::memcpy(&value, data_.data() + position_, sizeof(T));
@@ -49,19 +49,19 @@ class ByteCursor {
     return value;
   }
 
-  std::expected<std::uint8_t, ParseError> read_u8() noexcept { return read<std::uint8_t>(); }
-  std::expected<std::uint16_t, ParseError> read_u16() noexcept { return read<std::uint16_t>(); }
-  std::expected<std::uint32_t, ParseError> read_u32() noexcept { return read<std::uint32_t>(); }
-  std::expected<std::uint64_t, ParseError> read_u64() noexcept { return read<std::uint64_t>(); }
-  std::expected<std::int8_t, ParseError> read_i8() noexcept { return read<std::int8_t>(); }
-  std::expected<std::int16_t, ParseError> read_i16() noexcept { return read<std::int16_t>(); }
-  std::expected<std::int32_t, ParseError> read_i32() noexcept { return read<std::int32_t>(); }
-  std::expected<std::int64_t, ParseError> read_i64() noexcept { return read<std::int64_t>(); }
-  std::expected<float, ParseError> read_f32() noexcept { return read<float>(); }
-  std::expected<double, ParseError> read_f64() noexcept { return read<double>(); }
+  [[nodiscard]] std::expected<std::uint8_t, ParseError> read_u8() noexcept { return read<std::uint8_t>(); }
+  [[nodiscard]] std::expected<std::uint16_t, ParseError> read_u16() noexcept { return read<std::uint16_t>(); }
+  [[nodiscard]] std::expected<std::uint32_t, ParseError> read_u32() noexcept { return read<std::uint32_t>(); }
+  [[nodiscard]] std::expected<std::uint64_t, ParseError> read_u64() noexcept { return read<std::uint64_t>(); }
+  [[nodiscard]] std::expected<std::int8_t, ParseError> read_i8() noexcept { return read<std::int8_t>(); }
+  [[nodiscard]] std::expected<std::int16_t, ParseError> read_i16() noexcept { return read<std::int16_t>(); }
+  [[nodiscard]] std::expected<std::int32_t, ParseError> read_i32() noexcept { return read<std::int32_t>(); }
+  [[nodiscard]] std::expected<std::int64_t, ParseError> read_i64() noexcept { return read<std::int64_t>(); }
+  [[nodiscard]] std::expected<float, ParseError> read_f32() noexcept { return read<float>(); }
+  [[nodiscard]] std::expected<double, ParseError> read_f64() noexcept { return read<double>(); }
 
   // The next `count` bytes as a view into the buffer; "failed to fill whole buffer" when short.
-  std::expected<std::span<const std::uint8_t>, ParseError> read_bytes(std::size_t count) noexcept {
+  [[nodiscard]] std::expected<std::span<const std::uint8_t>, ParseError> read_bytes(std::size_t count) noexcept {
     if (remaining() < count) return std::unexpected(ParseError::short_read());
     auto bytes = data_.subspan(position_, count);
     position_ += count;
@@ -69,7 +69,7 @@ class ByteCursor {
   }
 
   // A fixed-size byte run; "not enough bytes in reader" when short.
-  std::expected<std::span<const std::uint8_t>, ParseError> read_byte_run(
+  [[nodiscard]] std::expected<std::span<const std::uint8_t>, ParseError> read_byte_run(
       std::size_t count) noexcept {
     if (remaining() < count) return std::unexpected(ParseError::short_byte_run());
     auto bytes = data_.subspan(position_, count);

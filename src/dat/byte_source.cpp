@@ -1,7 +1,6 @@
 #include "dat/byte_source.h"
 
 #include <cstring>
-#include <utility>
 
 namespace ostrevane::dat {
 
@@ -15,35 +14,19 @@ std::expected<void, IoError> MemorySource::read_exact_at(std::uint64_t offset,
 }
 
 std::expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
-  auto file = platform::open_read_only(path);
+  auto file = platform::File::open_read_only(path);
   if (!file) return std::unexpected(IoError::from_system(file.error()));
-  return FileSource(*file);
-}
-
-FileSource::FileSource(FileSource&& other) noexcept
-    : file_(other.file_), open_(std::exchange(other.open_, false)) {}
-
-FileSource& FileSource::operator=(FileSource&& other) noexcept {
-  if (this != &other) {
-    if (open_) platform::close_file(file_);
-    file_ = other.file_;
-    open_ = std::exchange(other.open_, false);
-  }
-  return *this;
-}
-
-FileSource::~FileSource() {
-  if (open_) platform::close_file(file_);
+  return FileSource(std::move(*file));
 }
 
 std::expected<void, IoError> FileSource::seek_to(std::uint64_t offset) {
-  auto moved = platform::seek_to(file_, offset);
+  auto moved = file_.seek_to(offset);
   if (!moved) return std::unexpected(IoError::from_system(moved.error()));
   return {};
 }
 
 std::expected<std::uint64_t, IoError> FileSource::position() const {
-  auto position = platform::current_position(file_);
+  auto position = file_.position();
   if (!position) return std::unexpected(IoError::from_system(position.error()));
   return *position;
 }
@@ -52,7 +35,7 @@ std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
                                                        std::span<std::uint8_t> out) const {
   std::size_t done = 0;
   while (done < out.size()) {
-    auto n = platform::read_some_at(file_, offset + done, out.subspan(done));
+    auto n = file_.read_some_at(offset + done, out.subspan(done));
     if (!n) return std::unexpected(IoError::from_system(n.error()));
     if (*n == 0) return std::unexpected(IoError::unexpected_eof());
     done += *n;
@@ -61,7 +44,7 @@ std::expected<void, IoError> FileSource::read_exact_at(std::uint64_t offset,
 }
 
 std::expected<std::uint64_t, IoError> FileSource::length() const {
-  auto length = platform::file_length(file_);
+  auto length = file_.length();
   if (!length) return std::unexpected(IoError::from_system(length.error()));
   return *length;
 }

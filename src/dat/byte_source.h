@@ -8,9 +8,10 @@
 #include <expected>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "dat/error.h"
-#include "platform/platform_file.h"
+#include "platform/file.h"
 
 namespace ostrevane::dat {
 
@@ -22,11 +23,11 @@ class ByteSource {
   // data before `out` is full fails with the short-read error "failed to fill whole buffer"
   // (IoError::unexpected_eof); any other failure is the system's error. Reads of a source never
   // change what a later read returns, and may be made from several threads at once.
-  virtual std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                                     std::span<std::uint8_t> out) const = 0;
+  [[nodiscard]] virtual std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
 
   // The number of bytes the source holds.
-  virtual std::expected<std::uint64_t, IoError> length() const = 0;
+  [[nodiscard]] virtual std::expected<std::uint64_t, IoError> length() const = 0;
 };
 
 // Bytes in memory, borrowed: they must outlive the source and stay unchanged.
@@ -34,41 +35,37 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
 
-  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                             std::span<std::uint8_t> out) const override;
-  std::expected<std::uint64_t, IoError> length() const override { return bytes_.size(); }
+  [[nodiscard]] std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  [[nodiscard]] std::expected<std::uint64_t, IoError> length() const override {
+    return bytes_.size();
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
 };
 
-// A file opened read-only; the one owner of its handle, closed when the source is destroyed.
+// A file opened read-only, owned through the platform's file: closed when the source is
+// destroyed.
 class FileSource final : public ByteSource {
  public:
   // Opens `path`, exactly as passed. The operating-system error when it cannot be opened.
-  static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
-
-  FileSource(FileSource&& other) noexcept;
-  FileSource& operator=(FileSource&& other) noexcept;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  ~FileSource() override;
+  [[nodiscard]] static std::expected<FileSource, IoError> open(const std::filesystem::path& path);
 
   // Moves the file position to `offset` and reports where it landed: the start of the header,
   // which is then read with positioned reads from there.
-  std::expected<void, IoError> seek_to(std::uint64_t offset);
-  std::expected<std::uint64_t, IoError> position() const;
+  [[nodiscard]] std::expected<void, IoError> seek_to(std::uint64_t offset);
+  [[nodiscard]] std::expected<std::uint64_t, IoError> position() const;
 
   // Partial reads are continued at the following offset; no read uses or moves the position.
-  std::expected<void, IoError> read_exact_at(std::uint64_t offset,
-                                             std::span<std::uint8_t> out) const override;
-  std::expected<std::uint64_t, IoError> length() const override;
+  [[nodiscard]] std::expected<void, IoError> read_exact_at(
+      std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  [[nodiscard]] std::expected<std::uint64_t, IoError> length() const override;
 
  private:
-  explicit FileSource(platform::FileHandle file) noexcept : file_(file), open_(true) {}
+  explicit FileSource(platform::File file) noexcept : file_(std::move(file)) {}
 
-  platform::FileHandle file_{};
-  bool open_ = false;
+  platform::File file_;
 };
 
 }  // namespace ostrevane::dat

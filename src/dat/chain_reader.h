@@ -68,7 +68,7 @@ class ChainReader {
 
   // Gathers out.size() bytes (at most 2^32 - 1) from the chain whose first block is at `first`,
   // as the plain walk does: the same bytes, or the error of the plain walk's first failing read.
-  std::expected<void, IoError> read(std::uint32_t first, std::span<std::uint8_t> out);
+  [[nodiscard]] std::expected<void, IoError> read(std::uint32_t first, std::span<std::uint8_t> out);
 
  private:
   // Whether the window holds the `count` bytes at `offset`.
@@ -92,8 +92,8 @@ class ChainReader {
   // Storage for a window of `size` bytes whose first `keep` bytes are the current window's,
   // moved `shift` bytes on.
   std::uint8_t* window_storage(std::size_t size, std::size_t keep, std::size_t shift);
-  std::expected<void, IoError> read_source(Walk& walk, std::uint64_t offset,
-                                           std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::expected<void, IoError> read_source(Walk& walk, std::uint64_t offset,
+                                                         std::span<std::uint8_t> out) const;
 
   const ByteSource& source_;
   std::uint32_t block_size_;

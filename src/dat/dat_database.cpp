@@ -13,6 +13,7 @@
 #include "dat/lrs.h"
 #include "dat/strings.h"
 #include "dat/try.h"
+#include "platform/file_system.h"
 
 namespace ostrevane::dat {
 
@@ -30,8 +31,8 @@ constexpr std::size_t kMaxDirectoryDepth = 64;
 
 // The 17 header fields, read field by field at `start`: a failed field gains its frame. The
 // reads are positioned, so the position stays at the header's start whatever happens.
-std::expected<DatHeader, ParseError> read_header_fields(const ByteSource& source,
-                                                        std::uint64_t start) {
+[[nodiscard]] std::expected<DatHeader, ParseError> read_header_fields(const ByteSource& source,
+                                                                      std::uint64_t start) {
   DatHeader header;
   std::uint64_t at = start;
   auto fail = [](ParseError error, std::string_view field, std::uint32_t line) {
@@ -86,21 +87,12 @@ std::expected<DatHeader, ParseError> read_header_fields(const ByteSource& source
 
 // The header in one read of its 80 bytes; when that fails, field by field, which finds the
 // field and the error the failure belongs to.
-std::expected<DatHeader, ParseError> read_header(const ByteSource& source, std::uint64_t start) {
+[[nodiscard]] std::expected<DatHeader, ParseError> read_header(const ByteSource& source,
+                                                               std::uint64_t start) {
   std::uint8_t bytes[80];
   if (!source.read_exact_at(start, bytes)) return read_header_fields(source, start);
   const MemorySource whole(bytes);
   return read_header_fields(whole, 0);
-}
-
-// The path as passed, as bytes: the native ones, or UTF-8 where the system's paths are wide.
-std::string path_bytes(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-#else
-  return path.native();
-#endif
 }
 
 DatError block_size_error(std::uint32_t block_size) {
@@ -108,7 +100,7 @@ DatError block_size_error(std::uint32_t block_size) {
                               " leaves no room for data");
 }
 
-std::expected<DatFileEntry, ParseError> read_entry(ByteCursor& cursor) {
+[[nodiscard]] std::expected<DatFileEntry, ParseError> read_entry(ByteCursor& cursor) {
   FieldReader fields(cursor, "DatFileEntry", kLibSource);
   DatFileEntry entry;
   OSTREVANE_TRY(entry.bit_flags, fields.read("bit_flags", DatFileEntry::bit_flags_line, read_u32));
@@ -235,9 +227,10 @@ std::expected<TrivialArray<DatFileEntry>, DatError> DatDatabase::Walk::index() &
   constexpr std::size_t kBuckets = 2048;
   std::vector<std::size_t> counts(3 * kBuckets, 0);
   for (const std::uint64_t key : keys) {
-    for (int d = 0; d < 3; ++d) ++counts[d * kBuckets + (key >> kShifts[d] & (kBuckets - 1))];
+    for (std::size_t d = 0; d < 3; ++d)
+      ++counts[d * kBuckets + (key >> kShifts[d] & (kBuckets - 1))];
   }
-  for (int d = 0; d < 3; ++d) {
+  for (std::size_t d = 0; d < 3; ++d) {
     std::size_t* bucket = counts.data() + d * kBuckets;
     // A digit that every id shares leaves the order as it is.
     if (std::find(bucket, bucket + kBuckets, n) != bucket + kBuckets) continue;
@@ -353,7 +346,8 @@ DatDatabase::~DatDatabase() = default;
 std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::path& path) {
   auto file = FileSource::open(path);
   if (!file) {
-    return std::unexpected(DatError::path_error(path_bytes(path), std::move(file).error()));
+    return std::unexpected(
+        DatError::path_error(platform::utf8_from_path(path), std::move(file).error()));
   }
   // The header is read from where the file's position lands.
   if (auto r = file->seek_to(DatHeader::kOffset); !r) {

@@ -1,10 +1,10 @@
 #include "dat/error.h"
 
-#include <cstring>
 #include <string>
 
 #include "dat/strings.h"
 #include "dat/text_decode.h"
+#include "platform/system_error.h"
 
 namespace ostrevane::dat {
 
@@ -12,6 +12,11 @@ IoError IoError::from_errno(int code) {
   IoError error;
   error.os_code_ = code;
   return error;
+}
+
+IoError IoError::from_system(const std::error_code& error) {
+  if (error.category() == platform::refusal_category()) return from_message(error.message());
+  return from_errno(error.value());
 }
 
 IoError IoError::unexpected_eof() {
@@ -29,15 +34,7 @@ IoError IoError::from_message(std::string message) {
 
 std::string IoError::text() const {
   if (os_code_ == 0) return message_;
-  char buffer[256];
-#ifdef _WIN32
-  strerror_s(buffer, sizeof buffer, os_code_);
-  const char* description = buffer;
-#else
-  // GNU strerror_r returns a pointer to the description, which may not be `buffer`.
-  const char* description = strerror_r(os_code_, buffer, sizeof buffer);
-#endif
-  return std::string(description) + " (os error " + std::to_string(os_code_) + ")";
+  return platform::error_text({os_code_, std::generic_category()});
 }
 
 ContextFrame field_frame(std::string_view field, std::string_view record, std::string_view source,
@@ -234,8 +231,8 @@ std::string DatError::debug() const {
     case Kind::Corruption: return "Corruption(" + quoted(text_) + ")";
     case Kind::DecompressionFailed: return "DecompressionFailed(" + std::to_string(number_) + ")";
     case Kind::PathError:
-      return "PathError { path: " + quoted(lossy_utf8(text_)) + ", source: " +
-             quoted(io_->text()) + " }";
+      return "PathError { path: " + quoted(lossy_utf8(text_)) + ", source: " + quoted(io_->text()) +
+             " }";
     case Kind::Other: return "Other(" + quoted(text_) + ")";
   }
   return {};

@@ -17,8 +17,8 @@ namespace ostrevane::dat {
 class IoError {
  public:
   static IoError from_errno(int code);
-  // An error of the platform layer, which are the C library's error numbers.
-  static IoError from_system(const std::error_code& error) { return from_errno(error.value()); }
+  // An error of the platform layer: its error number, or the text of one of its refusals.
+  static IoError from_system(const std::error_code& error);
   static IoError unexpected_eof();  // "failed to fill whole buffer"
   static IoError from_message(std::string message);
 

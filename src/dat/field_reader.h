@@ -11,8 +11,10 @@
 
 #include "dat/byte_cursor.h"
 
-// Marks the line of a field's declaration; the line is what a field's context frame reports.
-#define OSTREVANE_FIELD_LINE(field) static constexpr std::uint32_t field##_line = __LINE__
+// Declares the line a field's context frame reports: the line of the field's declaration in its
+// record's layout when the number was fixed. A number written out, not __LINE__: reformatting a
+// header must not change what the error reports say.
+#define OSTREVANE_FIELD_LINE(field, line) static constexpr std::uint32_t field##_line = line
 
 namespace ostrevane::dat {
 
@@ -43,11 +45,21 @@ class FieldReader {
 };
 
 // Scalar readers in the shape FieldReader::read takes.
-inline std::expected<std::uint8_t, ParseError> read_u8(ByteCursor& c) { return c.read_u8(); }
-inline std::expected<std::uint16_t, ParseError> read_u16(ByteCursor& c) { return c.read_u16(); }
-inline std::expected<std::uint32_t, ParseError> read_u32(ByteCursor& c) { return c.read_u32(); }
-inline std::expected<std::int32_t, ParseError> read_i32(ByteCursor& c) { return c.read_i32(); }
-inline std::expected<float, ParseError> read_f32(ByteCursor& c) { return c.read_f32(); }
+[[nodiscard]] inline std::expected<std::uint8_t, ParseError> read_u8(ByteCursor& c) {
+  return c.read_u8();
+}
+[[nodiscard]] inline std::expected<std::uint16_t, ParseError> read_u16(ByteCursor& c) {
+  return c.read_u16();
+}
+[[nodiscard]] inline std::expected<std::uint32_t, ParseError> read_u32(ByteCursor& c) {
+  return c.read_u32();
+}
+[[nodiscard]] inline std::expected<std::int32_t, ParseError> read_i32(ByteCursor& c) {
+  return c.read_i32();
+}
+[[nodiscard]] inline std::expected<float, ParseError> read_f32(ByteCursor& c) {
+  return c.read_f32();
+}
 
 // Context source path of the archive layer's own records: the header and the directory entries.
 inline constexpr std::string_view kLibSource = "crates/ostrevane-dat/src/lib";

@@ -50,7 +50,7 @@ auto read_counted_list(ByteCursor& cursor, std::size_t min_element_bytes,
 // "failed to fill whole buffer" and nothing is allocated.
 template <class T>
   requires std::is_arithmetic_v<T>
-std::expected<std::vector<T>, ParseError> read_scalar_block(ByteCursor& cursor,
+[[nodiscard]] std::expected<std::vector<T>, ParseError> read_scalar_block(ByteCursor& cursor,
                                                             std::size_t count) {
   if (count > cursor.remaining() / sizeof(T)) return std::unexpected(ParseError::short_read());
   auto bytes = cursor.read_bytes(count * sizeof(T));
@@ -64,7 +64,7 @@ std::expected<std::vector<T>, ParseError> read_scalar_block(ByteCursor& cursor,
 // buffer" when short).
 template <class T, std::size_t N>
   requires std::is_arithmetic_v<T>
-std::expected<std::array<T, N>, ParseError> read_scalar_array(ByteCursor& cursor) {
+[[nodiscard]] std::expected<std::array<T, N>, ParseError> read_scalar_array(ByteCursor& cursor) {
   auto bytes = cursor.read_bytes(N * sizeof(T));
   if (!bytes) return std::unexpected(std::move(bytes).error());
   std::array<T, N> values;

@@ -13,7 +13,7 @@ namespace ostrevane::dat {
 // Minimum bytes a padded string reads: its length prefix.
 inline constexpr std::size_t kPaddedStringMinBytes = 2;
 
-inline std::expected<std::string, ParseError> read_padded_string(ByteCursor& cursor) {
+[[nodiscard]] inline std::expected<std::string, ParseError> read_padded_string(ByteCursor& cursor) {
   auto text = read_pstring(cursor, 2);
   if (text) align_to_4(cursor);
   return text;

@@ -6,7 +6,7 @@ namespace ostrevane::dat {
 
 namespace {
 
-std::string hex(std::uint64_t value, int width, bool upper) {
+std::string hex(std::uint64_t value, std::size_t width, bool upper) {
   char digits[16];
   auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
   std::string out(digits, result.ptr);
@@ -15,13 +15,13 @@ std::string hex(std::uint64_t value, int width, bool upper) {
       if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
     }
   }
-  if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), '0');
+  if (out.size() < width) out.insert(0, width - out.size(), '0');
   return out;
 }
 
 }  // namespace
 
-std::string hex_upper(std::uint64_t value, int width) { return hex(value, width, true); }
+std::string hex_upper(std::uint64_t value, std::size_t width) { return hex(value, width, true); }
 
 std::string hex_lower(std::uint64_t value) { return hex(value, 0, false); }
 

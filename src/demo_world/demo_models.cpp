@@ -8,25 +8,27 @@
 #include "write/model_builders.h"
 #include "write/setup_model_encoder.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 namespace {
 
-using math::Vector3;
+using geometry::Vector3;
 
 // An ellipsoid of `rings` × `segments` vertices plus the two poles, lifted by `base`, with
 // triangles between neighbouring rings. `jitter` roughens the surface (rocks).
 formats::GfxObj ellipsoid(std::uint32_t id, Random& random, float rx, float ry, float rz,
-                          float base, int rings, int segments, float jitter) {
+                          float base, std::size_t rings, std::size_t segments, float jitter) {
   write::GfxObjBuilder builder(id);
   builder.set_surfaces({0x08000000u + (id & 0xFF)});
   const std::uint16_t bottom = builder.add_vertex({0, 0, base}, {0, 0, -1});
   std::vector<std::vector<std::uint16_t>> ring_ids;
-  for (int r = 1; r <= rings; ++r) {
-    const float phi = std::numbers::pi_v<float> * static_cast<float>(r) / (rings + 1);
+  for (std::size_t r = 1; r <= rings; ++r) {
+    const float phi =
+        std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(rings + 1);
     std::vector<std::uint16_t> ids;
-    for (int s = 0; s < segments; ++s) {
-      const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
+    for (std::size_t s = 0; s < segments; ++s) {
+      const float theta =
+          2 * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(segments);
       const float k = 1.0f + (jitter > 0 ? random.real(-jitter, jitter) : 0.0f);
       const Vector3 normal{portable_maths::sinf(phi) * portable_maths::cosf(theta),
                            portable_maths::sinf(phi) * portable_maths::sinf(theta),
@@ -37,8 +39,8 @@ formats::GfxObj ellipsoid(std::uint32_t id, Random& random, float rx, float ry, 
     ring_ids.push_back(std::move(ids));
   }
   const std::uint16_t top = builder.add_vertex({0, 0, base + 2 * rz}, {0, 0, 1});
-  for (int s = 0; s < segments; ++s) {
-    const int t = (s + 1) % segments;
+  for (std::size_t s = 0; s < segments; ++s) {
+    const std::size_t t = (s + 1) % segments;
     builder.add_polygon({bottom, ring_ids.front()[t], ring_ids.front()[s]});
     builder.add_polygon({top, ring_ids.back()[s], ring_ids.back()[t]});
     for (std::size_t r = 0; r + 1 < ring_ids.size(); ++r) {
@@ -50,16 +52,18 @@ formats::GfxObj ellipsoid(std::uint32_t id, Random& random, float rx, float ry, 
 }
 
 // An open cylinder (a trunk) of `segments` sides and `levels` rings of vertices.
-formats::GfxObj cylinder(std::uint32_t id, float radius, float height, int segments, int levels) {
+formats::GfxObj cylinder(std::uint32_t id, float radius, float height, std::size_t segments,
+                         std::size_t levels) {
   write::GfxObjBuilder builder(id);
   builder.set_surfaces({0x08000100u + (id & 0xFF)});
   std::vector<std::vector<std::uint16_t>> levels_ids;
-  for (int l = 0; l < levels; ++l) {
+  for (std::size_t l = 0; l < levels; ++l) {
     std::vector<std::uint16_t> ids;
-    const float z = height * static_cast<float>(l) / (levels - 1);
-    const float r = radius * (1.0f - 0.3f * static_cast<float>(l) / levels);
-    for (int s = 0; s < segments; ++s) {
-      const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
+    const float z = height * static_cast<float>(l) / static_cast<float>(levels - 1);
+    const float r = radius * (1.0f - 0.3f * static_cast<float>(l) / static_cast<float>(levels));
+    for (std::size_t s = 0; s < segments; ++s) {
+      const float theta =
+          2 * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(segments);
       ids.push_back(
           builder.add_vertex({r * portable_maths::cosf(theta), r * portable_maths::sinf(theta), z},
                              {portable_maths::cosf(theta), portable_maths::sinf(theta), 0}));
@@ -67,8 +71,8 @@ formats::GfxObj cylinder(std::uint32_t id, float radius, float height, int segme
     levels_ids.push_back(std::move(ids));
   }
   for (std::size_t l = 0; l + 1 < levels_ids.size(); ++l) {
-    for (int s = 0; s < segments; ++s) {
-      const int t = (s + 1) % segments;
+    for (std::size_t s = 0; s < segments; ++s) {
+      const std::size_t t = (s + 1) % segments;
       builder.add_polygon(
           {levels_ids[l][s], levels_ids[l][t], levels_ids[l + 1][t], levels_ids[l + 1][s]});
     }
@@ -78,23 +82,23 @@ formats::GfxObj cylinder(std::uint32_t id, float radius, float height, int segme
 
 // A box of `width` × `depth` × `height` centred on its origin at ground level, each side a grid
 // of `grid` × `grid` quads (walls and a roof; buildings).
-formats::GfxObj box(std::uint32_t id, float width, float depth, float height, int grid) {
+formats::GfxObj box(std::uint32_t id, float width, float depth, float height, std::size_t grid) {
   write::GfxObjBuilder builder(id);
   builder.set_surfaces({0x08000200u + (id & 0xFF), 0x08000300u});
   const auto face = [&](Vector3 origin, Vector3 u, Vector3 v, Vector3 normal) {
     std::vector<std::vector<std::uint16_t>> ids(grid + 1);
-    for (int i = 0; i <= grid; ++i) {
-      for (int j = 0; j <= grid; ++j) {
-        const float a = static_cast<float>(i) / grid;
-        const float b = static_cast<float>(j) / grid;
+    for (std::size_t i = 0; i <= grid; ++i) {
+      for (std::size_t j = 0; j <= grid; ++j) {
+        const float a = static_cast<float>(i) / static_cast<float>(grid);
+        const float b = static_cast<float>(j) / static_cast<float>(grid);
         ids[i].push_back(
             builder.add_vertex({origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y,
                                 origin.z + a * u.z + b * v.z},
                                normal));
       }
     }
-    for (int i = 0; i < grid; ++i) {
-      for (int j = 0; j < grid; ++j) {
+    for (std::size_t i = 0; i < grid; ++i) {
+      for (std::size_t j = 0; j < grid; ++j) {
         builder.add_polygon({ids[i][j], ids[i + 1][j], ids[i + 1][j + 1], ids[i][j + 1]}, 1);
       }
     }
@@ -123,8 +127,8 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
     const float height = random.real(3, 8);
     const float radius = random.real(0.25f, 0.6f);
     add_gfx(cylinder(0x01000001 + i, radius, height, 8, 3));
-    const auto segments = static_cast<int>(random.range(8, 16));
-    const auto rings = static_cast<int>(random.range(4, 9));
+    const std::size_t segments = random.range(8, 16);
+    const std::size_t rings = random.range(4, 9);
     const float rz = random.real(1.5f, 3.5f);
     const float ry = random.real(1.5f, 4);
     const float rx = random.real(1.5f, 4);
@@ -147,8 +151,8 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   for (std::uint32_t i = 0; i < 10; ++i) {
     const std::uint32_t id = 0x01000020 + i;
     const float r = random.real(0.6f, 2.0f);
-    const auto segments = static_cast<int>(random.range(6, 12));
-    const auto rings = static_cast<int>(random.range(3, 6));
+    const std::size_t segments = random.range(6, 12);
+    const std::size_t rings = random.range(3, 6);
     const float ry = r * random.real(0.7f, 1.3f);
     add_gfx(ellipsoid(id, random, r, ry, r * 0.6f, 0.0f, rings, segments, 0.15f));
     ids.bushes.push_back(id);
@@ -156,15 +160,15 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   for (std::uint32_t i = 0; i < 10; ++i) {
     const std::uint32_t id = 0x01000040 + i;
     const float r = random.real(0.5f, 3.0f);
-    const auto segments = static_cast<int>(random.range(6, 24));
-    const auto rings = static_cast<int>(random.range(3, 10));
+    const std::size_t segments = random.range(6, 24);
+    const std::size_t rings = random.range(3, 10);
     const float ry = r * random.real(0.5f, 1.5f);
     add_gfx(ellipsoid(id, random, r, ry, r * 0.5f, -0.3f, rings, segments, 0.3f));
     ids.rocks.push_back(id);
   }
   for (std::uint32_t i = 0; i < 6; ++i) {
     const std::uint32_t id = 0x01000080 + i;
-    const auto grid = static_cast<int>(random.range(2, 5));
+    const std::size_t grid = random.range(2, 5);
     const float height = random.real(4, 9);
     const float depth = random.real(6, 14);
     const float width = random.real(6, 18);
@@ -185,4 +189,4 @@ ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files) {
   return ids;
 }
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

@@ -8,7 +8,7 @@
 #include "demo_world/demo_random.h"
 #include "write/archive_writer.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 // Model ids of the portal archive, by kind.
 struct ModelIds {
@@ -21,4 +21,4 @@ struct ModelIds {
 // Appends every model's file to `files`, some of them to be stored compressed.
 ModelIds add_models(Random& random, std::vector<write::ArchiveFile>& files);
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

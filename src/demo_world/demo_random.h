@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/quaternion.h"
+#include "geometry/quaternion.h"
 #include "portable_maths/sincosf.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 // splitmix64: a small, fast generator whose sequence is fixed by the seed.
 class Random {
@@ -37,8 +37,8 @@ class Random {
 
 // A turn about the vertical axis. The portable sine and cosine: the demo world is the same
 // whatever platform makes it.
-inline math::Quaternion heading_quaternion(float heading) {
+inline geometry::Quaternion heading_quaternion(float heading) {
   return {portable_maths::cosf(heading / 2), 0.0f, 0.0f, portable_maths::sinf(heading / 2)};
 }
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

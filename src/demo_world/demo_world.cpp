@@ -15,7 +15,7 @@
 #include "write/region_encoder.h"
 #include "write/scene_encoder.h"
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 namespace {
 
@@ -32,8 +32,8 @@ float value_noise(std::uint64_t seed, double x, double y, double scale) {
   const double gy = y / scale;
   const auto x0 = static_cast<std::int64_t>(std::floor(gx));
   const auto y0 = static_cast<std::int64_t>(std::floor(gy));
-  const double tx = gx - x0;
-  const double ty = gy - y0;
+  const double tx = gx - static_cast<double>(x0);
+  const double ty = gy - static_cast<double>(y0);
   const auto corner = [&](std::int64_t dx, std::int64_t dy) {
     return (lattice_hash(seed, x0 + dx, y0 + dy) >> 8) / 16777216.0;
   };
@@ -203,7 +203,7 @@ struct LandblockMaker {
     block.has_objects = 1;
     const int lx = id >> 8;
     const int ly = id & 0xFF;
-    for (int i = 0; i < 81; ++i) {
+    for (unsigned i = 0; i < 81; ++i) {
       const double x = 8.0 * lx + i / 9;
       const double y = 8.0 * ly + i % 9;
       const float relief =
@@ -310,4 +310,4 @@ DemoWorld make_demo_world(const DemoWorldOptions& options) {
   return world;
 }
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

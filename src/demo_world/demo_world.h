@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ostrevane::demo {
+namespace ostrevane::demo_world {
 
 struct DemoWorldOptions {
   std::uint64_t seed = 0x0057'2EAA'1E00ull;
@@ -24,4 +24,4 @@ struct DemoWorld {
 
 DemoWorld make_demo_world(const DemoWorldOptions& options);
 
-}  // namespace ostrevane::demo
+}  // namespace ostrevane::demo_world

@@ -2,69 +2,57 @@
 
 #include <algorithm>
 
-#include "area/manifest.h"
-#include "bake/landblock_file.h"
-#include "dat/strings.h"
+#include "bake_manifest/manifest.h"
 #include "dat/text_decode.h"
 #include "diff/decimal.h"
-#include "diff/placement_fields.h"
+#include "landblock_files/bake_directory.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/placement_line_view.h"
+#include "platform/paths.h"
 
 namespace ostrevane::diff {
 
 namespace {
 
-// The longest manifest a bake writes: a row for every landblock with the largest count, the all
-// row with the largest total, the longest maths row.
-constexpr std::size_t kDigestLength = 64;
-constexpr std::size_t kLandblockRowLength = 6 + 1 + 10 + 1 + kDigestLength + 1 + kDigestLength + 1;
-constexpr std::size_t kAllRowLength = 3 + 1 + 20 + 1 + kDigestLength + 1 + kDigestLength + 1;
-constexpr std::size_t kMathsRowLength = 5 + 1 + 8 + 1;
-constexpr std::size_t kMaxManifestLength =
-    0x10000 * kLandblockRowLength + kAllRowLength + kMathsRowLength;
-
-constexpr const char* kManifestName = "manifest.tsv";
+using bake_manifest::ManifestRow;
+using landblock_files::FileReader;
 
 // A side's landblocks, with their manifest rows when it has a usable manifest.
 struct Listing {
   std::vector<std::uint16_t> ids;
   bool manifest = false;
-  std::vector<area::ManifestRow> rows;  // with a manifest: one per id
+  std::vector<ManifestRow> rows;  // with a manifest: one per id
   std::string maths;
 };
 
-std::expected<Listing, tools::ToolError> list_side(const std::string& directory, Side side,
-                                                   std::vector<ManifestProblem>& problems) {
+[[nodiscard]] std::expected<Listing, error_chain::ErrorChain> list_side(
+    const std::string& directory, Side side, std::vector<ManifestProblem>& problems) {
   const auto failure = [](const dat::IoError& error, const std::string& context) {
-    return std::unexpected(tools::ToolError::from(error).context(context));
+    return std::unexpected(error_chain::ErrorChain::from(error).context(context));
   };
-  if (auto listed = check_directory(directory); !listed) {
+  if (auto listed = landblock_files::check_directory(directory); !listed) {
     return failure(listed.error(), "read directory " + dat::lossy_utf8(directory));
   }
-  const std::string manifest_path = bake::join_path(directory, kManifestName);
-  auto text = read_file_prefix(manifest_path, kMaxManifestLength);
-  if (!text) return failure(text.error(), "read " + dat::lossy_utf8(manifest_path));
+  auto manifest = bake_manifest::read_manifest_file(directory);
+  if (!manifest) {
+    return failure(manifest.error(), "read " + dat::lossy_utf8(platform::join_path(
+                                                   directory, bake_manifest::kManifestFileName)));
+  }
 
   Listing listing;
-  if (*text) {
-    const FilePrefix& prefix = **text;
-    if (!prefix.complete) {
-      const auto lines = std::count(prefix.bytes.begin(), prefix.bytes.end(), '\n');
-      problems.push_back({side, manifest_path, static_cast<std::size_t>(lines) + 1,
-                          "longer than any manifest a bake writes (" +
-                              std::to_string(kMaxManifestLength) + " bytes)"});
-    } else if (auto manifest = area::parse_manifest(prefix.bytes); !manifest) {
-      problems.push_back({side, manifest_path, manifest.error().line, manifest.error().message});
-    } else {
-      listing.manifest = true;
-      listing.rows = std::move(manifest->landblocks);
-      listing.maths = std::move(manifest->maths);
-      listing.ids.reserve(listing.rows.size());
-      for (const area::ManifestRow& row : listing.rows) listing.ids.push_back(row.id);
-      return listing;
-    }
+  if (manifest->problem) {
+    problems.push_back(
+        {side, manifest->path, manifest->problem->line, std::move(manifest->problem->message)});
+  } else if (manifest->manifest) {
+    listing.manifest = true;
+    listing.rows = std::move(manifest->manifest->landblocks);
+    listing.maths = std::move(manifest->manifest->maths);
+    listing.ids.reserve(listing.rows.size());
+    for (const ManifestRow& row : listing.rows) listing.ids.push_back(row.id);
+    return listing;
   }
   // No usable manifest: the landblock files present.
-  auto ids = list_landblock_files(directory);
+  auto ids = landblock_files::list_landblock_files(directory);
   if (!ids) return failure(ids.error(), "read directory " + dat::lossy_utf8(directory));
   listing.ids = std::move(*ids);
   return listing;
@@ -77,7 +65,7 @@ class Comparer {
            BakeDiff& result)
       : directories_{a, b}, options_(options), result_(result) {}
 
-  void both(std::uint16_t id, const area::ManifestRow* row_a, const area::ManifestRow* row_b) {
+  void both(std::uint16_t id, const ManifestRow* row_a, const ManifestRow* row_b) {
     const bool rows_differ = row_a == nullptr || row_b == nullptr || row_a->count != row_b->count ||
                              row_a->text_digest != row_b->text_digest;
     if (!rows_differ && !options_.verify) {
@@ -119,7 +107,7 @@ class Comparer {
   }
 
   // A landblock of one side only: its file is read only to verify it against its row.
-  void one(std::uint16_t id, Side side, const area::ManifestRow* row) {
+  void one(std::uint16_t id, Side side, const ManifestRow* row) {
     (side == Side::kA ? result_.only_in_a : result_.only_in_b).push_back(id);
     if (!options_.verify || row == nullptr) return;
     const std::string file_path = path(side, id);
@@ -132,7 +120,8 @@ class Comparer {
 
  private:
   std::string path(Side side, std::uint16_t id) const {
-    return bake::join_path(directories_[static_cast<int>(side)], bake::landblock_file_name(id));
+    return platform::join_path(directories_[static_cast<int>(side)],
+                               landblock_files::landblock_file_name(id));
   }
 
   void unreadable(std::uint16_t id, Side side, const std::string& file_path,
@@ -148,7 +137,7 @@ class Comparer {
 
   // Whether the file is the one its row describes; a problem when not.
   bool check(std::uint16_t id, Side side, const std::string& file_path, const FileFacts& facts,
-             const area::ManifestRow& row) {
+             const ManifestRow& row) {
     const std::string sha256 = facts.digest ? digest::to_hex(*facts.digest) : std::string();
     if (sha256 == row.text_digest && facts.lines == row.count) return true;
     FileProblem problem;
@@ -164,8 +153,7 @@ class Comparer {
     return false;
   }
 
-  void bits_drift(std::uint16_t id, const area::ManifestRow& row_a,
-                  const area::ManifestRow& row_b) {
+  void bits_drift(std::uint16_t id, const ManifestRow& row_a, const ManifestRow& row_b) {
     LandblockDifference difference;
     difference.id = id;
     difference.drift = Drift::kBits;
@@ -197,29 +185,34 @@ class Comparer {
     difference.line = line;
     difference.a = std::move(a);
     difference.b = std::move(b);
-    const auto parse = [&](const std::optional<SideLine>& side_line, Side side,
-                           const std::string& file_path) -> std::optional<PlacementFields> {
+    const auto parse =
+        [&](const std::optional<SideLine>& side_line, Side side,
+            const std::string& file_path) -> std::optional<landblock_files::PlacementLineView> {
       if (!side_line) return std::nullopt;
-      auto fields = parse_placement_line(side_line->text);
-      if (fields) return *fields;
+      auto view = landblock_files::parse_placement_line(side_line->text);
+      if (view) return *view;
       difference.malformed.push_back(
-          {side, file_path, line, fields.error().column, std::move(fields.error().message)});
+          {side, file_path, line, view.error().column, std::move(view.error().message)});
       return std::nullopt;
     };
-    const std::optional<PlacementFields> fields_a = parse(difference.a, Side::kA, path_a);
-    const std::optional<PlacementFields> fields_b = parse(difference.b, Side::kB, path_b);
-    if (!fields_a || !fields_b) return difference;
-    for (std::size_t i = 0; i < kPlacementMembers; ++i) {
-      const std::string_view value_a = fields_a->values[i];
-      const std::string_view value_b = fields_b->values[i];
+    const auto view_a = parse(difference.a, Side::kA, path_a);
+    const auto view_b = parse(difference.b, Side::kB, path_b);
+    if (!view_a || !view_b) return difference;
+    const auto members_a = landblock_files::members(*view_a);
+    const auto members_b = landblock_files::members(*view_b);
+    for (std::size_t i = 0; i < members_a.size(); ++i) {
+      const landblock_files::MemberText& a_member = members_a[i];
+      const std::string_view value_a = a_member.text;
+      const std::string_view value_b = members_b[i].text;
       if (value_a == value_b) continue;
-      MemberDifference member{std::string(kPlacementMemberKeys[i]), std::string(value_a),
-                              std::string(value_b), std::nullopt};
-      const MemberKind kind = placement_member_kind(i);
-      if (kind == MemberKind::kUnsigned ||
-          (kind == MemberKind::kFloat && is_finite_number(value_a) && is_finite_number(value_b))) {
-        member.b_minus_a = decimal_difference(value_a, value_b);
-      }
+      MemberDifference member{std::string(a_member.key), std::string(value_a), std::string(value_b),
+                              std::nullopt};
+      // Numbers differ by an exact amount; ids and non-finite floats only differ.
+      const bool numbers = a_member.kind == landblock_files::MemberKind::kUnsigned ||
+                           (a_member.kind == landblock_files::MemberKind::kFloat &&
+                            landblock_files::LineFloat{value_a}.is_finite() &&
+                            landblock_files::LineFloat{value_b}.is_finite());
+      if (numbers) member.b_minus_a = decimal_difference(value_a, value_b);
       difference.members.push_back(std::move(member));
     }
     return difference;
@@ -230,13 +223,11 @@ class Comparer {
   BakeDiff& result_;
 };
 
-const area::ManifestRow* row_at(const Listing& listing, std::size_t index) {
+const ManifestRow* row_at(const Listing& listing, std::size_t index) {
   return listing.manifest ? &listing.rows[index] : nullptr;
 }
 
 }  // namespace
-
-std::string landblock_name(std::uint16_t id) { return "0x" + dat::hex_upper(id, 4); }
 
 const char* side_name(Side side) { return side == Side::kA ? "A" : "B"; }
 
@@ -247,8 +238,9 @@ bool BakeDiff::identical() const {
          manifest_problems.empty() && summary.unreadable == 0;
 }
 
-std::expected<BakeDiff, tools::ToolError> diff_bakes(const std::string& a, const std::string& b,
-                                                     const CompareOptions& options) {
+std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(const std::string& a,
+                                                            const std::string& b,
+                                                            const CompareOptions& options) {
   BakeDiff result;
   auto listing_a = list_side(a, Side::kA, result.manifest_problems);
   if (!listing_a) return std::unexpected(std::move(listing_a).error());

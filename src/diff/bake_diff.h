@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "diff/file_compare.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::diff {
 
@@ -140,11 +140,8 @@ struct BakeDiff {
 // Compares the bake directories `a` and `b`. Fails, naming the path, when either is not a
 // directory that can be listed or its manifest.tsv exists but cannot be read; everything inside
 // the directories (malformed manifests and lines, missing or unreadable files) is a finding.
-std::expected<BakeDiff, tools::ToolError> diff_bakes(const std::string& a, const std::string& b,
-                                                     const CompareOptions& options = {});
-
-// "0x" and four upper-case hexadecimal digits.
-std::string landblock_name(std::uint16_t id);
+[[nodiscard]] std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(
+    const std::string& a, const std::string& b, const CompareOptions& options = {});
 
 // "A" or "B".
 const char* side_name(Side side);

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "bake/placement_line.h"
+#include "landblock_files/placement_line.h"
 
 namespace ostrevane::diff {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 // A line is kept up to one byte beyond the longest placement line: enough to show it and to
 // know it is too long.
-constexpr std::size_t kKeptLine = bake::kMaxPlacementLineLength + 1;
+constexpr std::size_t kKeptLine = landblock_files::kMaxPlacementLineLength + 1;
 
 // One file read chunk by chunk, hashed as it is read when asked.
 class Stream {
@@ -25,7 +25,7 @@ class Stream {
   }
 
   // The bytes not yet consumed, reading the next chunk when none are left; empty at the end.
-  std::expected<std::string_view, dat::IoError> available() {
+  [[nodiscard]] std::expected<std::string_view, dat::IoError> available() {
     if (position_ == end_) {
       auto got = file_.read(std::span<char>(buffer_.get(), kChunk));
       if (!got) return std::unexpected(std::move(got).error());
@@ -78,9 +78,8 @@ class LineTracker {
 
 // Finishes one side after the files parted: its line there (begun by `common`), then the count
 // of the lines after it.
-std::expected<std::optional<SideLine>, dat::IoError> finish_side(Stream& stream,
-                                                                 const LineTracker& common,
-                                                                 std::uint64_t& lines) {
+[[nodiscard]] std::expected<std::optional<SideLine>, dat::IoError> finish_side(
+    Stream& stream, const LineTracker& common, std::uint64_t& lines) {
   SideLine line{common.current(), common.current_length() > common.current().size(), false};
   bool any = common.current_length() > 0;
   // The rest of the line where the files part.

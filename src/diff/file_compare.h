@@ -9,10 +9,12 @@
 #include <string>
 
 #include "dat/error.h"
-#include "diff/bake_files.h"
 #include "digest/sha256.h"
+#include "landblock_files/bake_directory.h"
 
 namespace ostrevane::diff {
+
+using landblock_files::FileReader;
 
 enum class Side : std::uint8_t { kA, kB };
 
@@ -50,10 +52,10 @@ struct ReadFailure {
 };
 
 // Reads both files to their ends, hashing the sides asked for.
-std::expected<FileComparison, ReadFailure> compare_files(FileReader& a, FileReader& b, bool hash_a,
-                                                         bool hash_b);
+[[nodiscard]] std::expected<FileComparison, ReadFailure> compare_files(FileReader& a, FileReader& b,
+                                                                       bool hash_a, bool hash_b);
 
 // Reads one file to its end, counting its lines and hashing it.
-std::expected<FileFacts, dat::IoError> scan_file(FileReader& file);
+[[nodiscard]] std::expected<FileFacts, dat::IoError> scan_file(FileReader& file);
 
 }  // namespace ostrevane::diff

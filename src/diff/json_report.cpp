@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dat/text_decode.h"
+#include "landblock_files/landblock_file.h"
 
 namespace ostrevane::diff {
 
@@ -20,7 +21,7 @@ json side_json(const SideSummary& side) {
 
 json ids_json(const std::vector<std::uint16_t>& ids) {
   json list = json::array();
-  for (const std::uint16_t id : ids) list.push_back(landblock_name(id));
+  for (const std::uint16_t id : ids) list.push_back(landblock_files::landblock_name(id));
   return list;
 }
 
@@ -30,7 +31,7 @@ json line_json(const std::optional<SideLine>& line) {
 }
 
 json difference_json(const LandblockDifference& difference) {
-  json out = {{"landblock", landblock_name(difference.id)},
+  json out = {{"landblock", landblock_files::landblock_name(difference.id)},
               {"drift", difference.drift == Drift::kText ? "text" : "bits"},
               {"lines_a", difference.lines_a},
               {"lines_b", difference.lines_b}};
@@ -65,7 +66,7 @@ json difference_json(const LandblockDifference& difference) {
 }
 
 json file_problem_json(const FileProblem& problem) {
-  json out = {{"landblock", landblock_name(problem.id)},
+  json out = {{"landblock", landblock_files::landblock_name(problem.id)},
               {"side", side_name(problem.side)},
               {"path", dat::lossy_utf8(problem.path)}};
   if (problem.kind == FileProblemKind::kUnreadable) {

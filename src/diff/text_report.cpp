@@ -2,8 +2,9 @@
 
 #include <span>
 
-#include "bake/placement_line.h"
 #include "dat/text_decode.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/placement_line.h"
 
 namespace ostrevane::diff {
 
@@ -49,8 +50,8 @@ void append_ids(std::string& out, const char* label, std::span<const std::uint16
   for (std::size_t i = 0; i < ids.size();) {
     std::size_t j = i;
     while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
-    out.append(" ").append(landblock_name(ids[i]));
-    if (j > i) out.append("-").append(landblock_name(ids[j]));
+    out.append(" ").append(landblock_files::landblock_name(ids[i]));
+    if (j > i) out.append("-").append(landblock_files::landblock_name(ids[j]));
     i = j + 1;
   }
   out.append("\n");
@@ -65,7 +66,7 @@ void append_line(std::string& out, const char* name, const std::optional<SideLin
   out.append(printable(line->text));
   if (line->truncated) {
     out.append(" [cut: longer than ")
-        .append(std::to_string(bake::kMaxPlacementLineLength))
+        .append(std::to_string(landblock_files::kMaxPlacementLineLength))
         .append(" bytes]");
   }
   if (!line->terminated) out.append(" [no line feed]");
@@ -81,7 +82,7 @@ std::string signed_difference(const std::string& difference) {
 }
 
 void append_difference(std::string& out, const LandblockDifference& difference) {
-  out.append("LB ").append(landblock_name(difference.id)).append(": ");
+  out.append("LB ").append(landblock_files::landblock_name(difference.id)).append(": ");
   out.append(std::to_string(difference.lines_a))
       .append(" vs ")
       .append(std::to_string(difference.lines_b))
@@ -114,7 +115,10 @@ void append_difference(std::string& out, const LandblockDifference& difference) 
 }
 
 void append_file_problem(std::string& out, const FileProblem& problem) {
-  out.append("  ").append(side_name(problem.side)).append(" ").append(landblock_name(problem.id));
+  out.append("  ")
+      .append(side_name(problem.side))
+      .append(" ")
+      .append(landblock_files::landblock_name(problem.id));
   out.append(" ").append(printable(problem.path)).append(": ");
   if (problem.kind == FileProblemKind::kUnreadable) {
     out.append("unreadable: ").append(problem.message).append("\n");

@@ -10,8 +10,8 @@ namespace ostrevane::formats {
 
 namespace {
 
-std::expected<std::vector<std::uint16_t>, ParseError> read_poly_ids(ByteCursor& cursor,
-                                                                    std::uint32_t count) {
+[[nodiscard]] std::expected<std::vector<std::uint16_t>, ParseError> read_poly_ids(
+    ByteCursor& cursor, std::uint32_t count) {
   std::vector<std::uint16_t> ids;
   ids.reserve(cursor.reservable(count, sizeof(std::uint16_t)));
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -22,7 +22,8 @@ std::expected<std::vector<std::uint16_t>, ParseError> read_poly_ids(ByteCursor& 
 }
 
 // A u32 count, then that many u16 polygon ids.
-std::expected<std::vector<std::uint16_t>, ParseError> read_poly_id_list(ByteCursor& cursor) {
+[[nodiscard]] std::expected<std::vector<std::uint16_t>, ParseError> read_poly_id_list(
+    ByteCursor& cursor) {
   OSTREVANE_TRY(const std::uint32_t count, cursor.read_u32());
   return read_poly_ids(cursor, count);
 }
@@ -46,13 +47,13 @@ class TreeReader {
   TreeReader(ByteCursor& cursor, BspTreeKind kind) noexcept : cursor_(cursor), kind_(kind) {}
 
   // A whole tree, from the root's tag.
-  std::expected<BspNode, ParseError> tree() {
+  [[nodiscard]] std::expected<BspNode, ParseError> tree() {
     OSTREVANE_TRY(std::optional<BspNode> done, head());
     return finish(std::move(done));
   }
 
   // A portal node whose tag has already been read.
-  std::expected<BspPortal, ParseError> portal() {
+  [[nodiscard]] std::expected<BspPortal, ParseError> portal() {
     OSTREVANE_TRY_VOID(portal_head());
     OSTREVANE_TRY(BspNode node, finish(std::nullopt));
     return std::get<BspPortal>(std::move(node.form));
@@ -68,7 +69,7 @@ class TreeReader {
 
   // Reads a node up to its subtrees. A leaf is complete and returned; any other node is pushed
   // onto the stack to wait for its subtrees, and nothing is returned.
-  std::expected<std::optional<BspNode>, ParseError> head() {
+  [[nodiscard]] std::expected<std::optional<BspNode>, ParseError> head() {
     OSTREVANE_TRY(const std::uint32_t tag, cursor_.read_u32());
     if (tag == kBspLeafTag) {
       OSTREVANE_TRY(BspLeaf leaf, read_leaf());
@@ -87,14 +88,14 @@ class TreeReader {
     return std::nullopt;
   }
 
-  std::expected<void, ParseError> portal_head() {
+  [[nodiscard]] std::expected<void, ParseError> portal_head() {
     BspPortal portal;
     OSTREVANE_TRY(portal.splitting_plane, read_plane(cursor_));
     open_.push_back({BspNode(std::move(portal)), true, true});
     return {};
   }
 
-  std::expected<BspLeaf, ParseError> read_leaf() {
+  [[nodiscard]] std::expected<BspLeaf, ParseError> read_leaf() {
     BspLeaf leaf;
     OSTREVANE_TRY(leaf.leaf_index, cursor_.read_u32());
     if (kind_ == BspTreeKind::Physics) {
@@ -106,7 +107,7 @@ class TreeReader {
   }
 
   // Reads what follows a node's subtrees.
-  std::expected<void, ParseError> read_tail(BspNode& node) {
+  [[nodiscard]] std::expected<void, ParseError> read_tail(BspNode& node) {
     if (auto* internal = std::get_if<InternalNode>(&node.form)) {
       if (kind_ != BspTreeKind::Structure) {
         OSTREVANE_TRY(internal->bounding_sphere, read_sphere(cursor_));
@@ -133,7 +134,7 @@ class TreeReader {
 
   // Reads the waiting nodes' remaining subtrees and tails, depth-first, hanging each completed
   // subtree on its parent, until the root is complete. `done` is a subtree just completed.
-  std::expected<BspNode, ParseError> finish(std::optional<BspNode> done) {
+  [[nodiscard]] std::expected<BspNode, ParseError> finish(std::optional<BspNode> done) {
     while (true) {
       if (done) {
         if (open_.empty()) return std::move(*done);

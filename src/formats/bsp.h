@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "formats/record_reading.h"
-#include "math/plane.h"
-#include "math/sphere.h"
+#include "geometry/plane.h"
+#include "geometry/sphere.h"
 
 namespace ostrevane::formats {
 
@@ -61,48 +61,49 @@ struct BspNode;
 // crates/ostrevane-dat/src/physics); a failure leaves the cursor at its start.
 struct PortalPoly {
   std::uint16_t portal_index = 0;
-  OSTREVANE_FIELD_LINE(portal_index);
+  OSTREVANE_FIELD_LINE(portal_index, 64);
   std::uint16_t poly_id = 0;
-  OSTREVANE_FIELD_LINE(poly_id);
+  OSTREVANE_FIELD_LINE(poly_id, 66);
 
-  static std::expected<PortalPoly, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<PortalPoly, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const PortalPoly&, const PortalPoly&) = default;
 };
 
 struct BspLeaf {
   std::uint32_t leaf_index = 0;
-  std::uint32_t leaf_word = 0;                  // 0 unless the tree is a physics tree
-  std::optional<math::Sphere> bounding_sphere;  // physics trees only
-  std::vector<std::uint16_t> poly_ids;          // physics trees only
+  std::uint32_t leaf_word = 0;                      // 0 unless the tree is a physics tree
+  std::optional<geometry::Sphere> bounding_sphere;  // physics trees only
+  std::vector<std::uint16_t> poly_ids;              // physics trees only
 
   friend bool operator==(const BspLeaf&, const BspLeaf&) = default;
 };
 
 struct InternalNode {
   std::uint32_t node_type = kBspNoChildTag;  // the tag; it decides which children exist
-  math::Plane splitting_plane;
+  geometry::Plane splitting_plane;
   std::unique_ptr<BspNode> pos_child;
   std::unique_ptr<BspNode> neg_child;
-  std::optional<math::Sphere> bounding_sphere;  // all but structure trees
-  std::vector<std::uint16_t> poly_ids;          // drawing trees only
+  std::optional<geometry::Sphere> bounding_sphere;  // all but structure trees
+  std::vector<std::uint16_t> poly_ids;              // drawing trees only
 
   // Deep comparison.
   friend bool operator==(const InternalNode& a, const InternalNode& b);
 };
 
 struct BspPortal {
-  math::Plane splitting_plane;
+  geometry::Plane splitting_plane;
   std::unique_ptr<BspNode> pos_child;  // never null in a tree that was read
   std::unique_ptr<BspNode> neg_child;  // never null in a tree that was read
   // Drawing trees only:
-  std::optional<math::Sphere> bounding_sphere;
+  std::optional<geometry::Sphere> bounding_sphere;
   std::vector<std::uint16_t> poly_ids;
   std::vector<PortalPoly> portals;
 
   // Reads a portal node whose "PORT" tag has just been consumed: from the splitting plane on,
   // both subtrees included. Fails as BspNode::read does.
-  static std::expected<BspPortal, ParseError> read(ByteCursor& cursor, BspTreeKind kind);
+  [[nodiscard]] static std::expected<BspPortal, ParseError> read(ByteCursor& cursor,
+                                                                 BspTreeKind kind);
 
   // Deep comparison.
   friend bool operator==(const BspPortal& a, const BspPortal& b);
@@ -128,7 +129,8 @@ struct BspNode {
   //    is cut short; Plane, Sphere and PortalPoly failures carry their own context frames;
   //  - "BSP tree deeper than 256 levels" at the position where the tag of a node below the
   //    256th level would start.
-  static std::expected<BspNode, ParseError> read(ByteCursor& cursor, BspTreeKind kind);
+  [[nodiscard]] static std::expected<BspNode, ParseError> read(ByteCursor& cursor,
+                                                               BspTreeKind kind);
 
   // Deep comparison, without recursion.
   friend bool operator==(const BspNode& a, const BspNode& b);

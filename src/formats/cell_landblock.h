@@ -19,21 +19,21 @@ constexpr std::uint32_t terrain_scene_selector(std::uint16_t word) { return (wor
 
 struct CellLandblock {
   std::uint32_t id = 0;
-  OSTREVANE_FIELD_LINE(id);
+  OSTREVANE_FIELD_LINE(id, 22);
   std::uint32_t has_objects = 0;
-  OSTREVANE_FIELD_LINE(has_objects);
+  OSTREVANE_FIELD_LINE(has_objects, 24);
   // Bits 0-1 road, 2-6 terrain type, 11-15 scene selector.
   std::array<std::uint16_t, kLandblockVertices> terrain{};
-  OSTREVANE_FIELD_LINE(terrain);
+  OSTREVANE_FIELD_LINE(terrain, 27);
   // Indices into the region's land_height_table.
   std::array<std::uint8_t, kLandblockVertices> height{};
-  OSTREVANE_FIELD_LINE(height);
+  OSTREVANE_FIELD_LINE(height, 30);
 
   static constexpr std::size_t kSize = 251;
 
   // Reads field by field (source crates/ostrevane-dat/src/landblock); a short `height` fails
   // with "not enough bytes in reader".
-  static std::expected<CellLandblock, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<CellLandblock, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const CellLandblock&, const CellLandblock&) = default;
 };

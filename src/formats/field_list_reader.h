@@ -254,7 +254,7 @@ class FieldListReader {
 };
 
 template <class Record>
-std::expected<Record, ParseError> read_by_fields(ByteCursor& cursor) {
+[[nodiscard]] std::expected<Record, ParseError> read_by_fields(ByteCursor& cursor) {
   Record record;
   FieldListReader reader(cursor);
   fields(reader, record);

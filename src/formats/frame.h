@@ -7,19 +7,20 @@
 #include <string_view>
 
 #include "formats/geometry.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "geometry/quaternion.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
 struct Frame {
-  math::Vector3 origin;
-  OSTREVANE_FIELD_LINE(origin);
-  math::Quaternion orientation;
-  OSTREVANE_FIELD_LINE(orientation);
+  geometry::Vector3 origin;
+  OSTREVANE_FIELD_LINE(origin, 17);
+  geometry::Quaternion orientation;
+  OSTREVANE_FIELD_LINE(orientation, 19);
 
   // `source` is kGraphicsSource or kLandblockSource.
-  static std::expected<Frame, ParseError> unpack(ByteCursor& cursor, std::string_view source);
+  [[nodiscard]] static std::expected<Frame, ParseError> unpack(ByteCursor& cursor,
+                                                               std::string_view source);
 
   friend bool operator==(const Frame&, const Frame&) = default;
 };
@@ -27,11 +28,11 @@ struct Frame {
 // Texture coordinates of a vertex.
 struct Vec2Duv {
   float u = 0.0f;
-  OSTREVANE_FIELD_LINE(u);
+  OSTREVANE_FIELD_LINE(u, 30);
   float v = 0.0f;
-  OSTREVANE_FIELD_LINE(v);
+  OSTREVANE_FIELD_LINE(v, 32);
 
-  static std::expected<Vec2Duv, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<Vec2Duv, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const Vec2Duv&, const Vec2Duv&) = default;
 };

@@ -22,7 +22,7 @@ struct Season {
   std::uint32_t word = 0;
   std::string name;
 
-  static std::expected<Season, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<Season, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const Season&, const Season&) = default;
 };
@@ -37,7 +37,7 @@ struct GameTime {
   std::vector<std::string> labels;
   std::vector<Season> seasons;
 
-  static std::expected<GameTime, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<GameTime, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const GameTime&, const GameTime&) = default;
 };

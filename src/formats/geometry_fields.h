@@ -5,14 +5,14 @@
 
 #include "formats/field_list.h"
 #include "formats/frame.h"
-#include "math/plane.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/plane.h"
+#include "geometry/quaternion.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 
 // The plain geometry types' lists stand in their own namespace, where a visitor finds them by
 // argument-dependent lookup as it finds every other record's list.
-namespace ostrevane::math {
+namespace ostrevane::geometry {
 
 template <class V, formats::FieldsOf<Vector3> R>
 void fields(V& v, R& vector) {
@@ -42,7 +42,7 @@ void fields(V& v, R& sphere) {
   v.scalar("radius", sphere.radius);
 }
 
-}  // namespace ostrevane::math
+}  // namespace ostrevane::geometry
 
 namespace ostrevane::formats {
 

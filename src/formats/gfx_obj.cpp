@@ -9,8 +9,8 @@ namespace ostrevane::formats {
 namespace {
 
 // A packed count, then (u16 id, Polygon) entries; a later id replaces an earlier one.
-std::expected<void, ParseError> read_polygons(ByteCursor& cursor,
-                                              std::unordered_map<std::uint16_t, Polygon>& map) {
+[[nodiscard]] std::expected<void, ParseError> read_polygons(
+    ByteCursor& cursor, std::unordered_map<std::uint16_t, Polygon>& map) {
   OSTREVANE_TRY(const std::uint32_t count, read_compressed_u32(cursor));
   for (std::uint32_t i = 0; i < count; ++i) {
     OSTREVANE_TRY(const std::uint16_t polygon_id, cursor.read_u16());

@@ -12,7 +12,7 @@
 #include "formats/bsp.h"
 #include "formats/polygon.h"
 #include "formats/vertex_array.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
@@ -30,7 +30,7 @@ struct GfxObj {
   // when the section is absent.
   std::unordered_map<std::uint16_t, Polygon> physics_polygons;  // flags 0x1
   std::optional<BspNode> physics_bsp;                           // flags 0x1, physics tree
-  math::Vector3 sort_center;
+  geometry::Vector3 sort_center;
   std::unordered_map<std::uint16_t, Polygon> drawing_polygons;  // flags 0x2
   std::optional<BspNode> drawing_bsp;                           // flags 0x2, drawing tree
   std::optional<std::uint32_t> degrade_id;                      // flags 0x8, whatever its value
@@ -43,7 +43,7 @@ struct GfxObj {
   // its tree, which is read even when the count is 0. Fails with "failed to fill whole buffer",
   // without a frame of its own, when the data end early (an oversized count ends the same way),
   // and passes up the errors of the vertex array, polygons, trees and sort_center unchanged.
-  static std::expected<GfxObj, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<GfxObj, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const GfxObj&, const GfxObj&) = default;
 };

@@ -7,12 +7,12 @@ namespace ostrevane::formats {
 
 namespace {
 
-std::expected<Frame, ParseError> read_landblock_frame(ByteCursor& cursor) {
+[[nodiscard]] std::expected<Frame, ParseError> read_landblock_frame(ByteCursor& cursor) {
   return Frame::unpack(cursor, kLandblockSource);
 }
 
-std::expected<std::unordered_map<std::uint32_t, std::uint32_t>, ParseError> read_restriction_pairs(
-    ByteCursor& cursor, std::uint16_t count) {
+[[nodiscard]] std::expected<std::unordered_map<std::uint32_t, std::uint32_t>, ParseError>
+read_restriction_pairs(ByteCursor& cursor, std::uint16_t count) {
   std::unordered_map<std::uint32_t, std::uint32_t> pairs;
   pairs.reserve(cursor.reservable(count, 2 * sizeof(std::uint32_t)));
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -28,7 +28,7 @@ struct ObjectDesc {
 
   // Short reads outside `frame` fail without a context frame; a failure inside `frame` carries
   // the graphics Frame's frames.
-  static std::expected<ObjectDesc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<ObjectDesc, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
 };

@@ -18,7 +18,7 @@ constexpr std::array<std::uint8_t, kMaxAnimationHookType + 1> kHookBodySizes = {
     4, 4, 4, 0,  4, 8, 12, 16, 12, 8,  12, 4,  40,      // 0x0E - 0x1A
 };
 
-std::expected<AnimationHook, ParseError> read_hook(ByteCursor& cursor) {
+[[nodiscard]] std::expected<AnimationHook, ParseError> read_hook(ByteCursor& cursor) {
   const std::size_t start = cursor.position();
   AnimationHook hook;
   OSTREVANE_TRY(hook.hook_type, cursor.read_u32());

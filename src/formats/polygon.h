@@ -34,7 +34,7 @@ struct Polygon {
   }
 
   // Short reads fail with "failed to fill whole buffer", without a frame.
-  static std::expected<Polygon, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<Polygon, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const Polygon&, const Polygon&) = default;
 };

@@ -45,7 +45,7 @@ struct SkyDesc {
   double sky_value_2 = 0.0;
   std::vector<DayGroup> day_groups;
 
-  static std::expected<SkyDesc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SkyDesc, ParseError> unpack(ByteCursor& cursor);
   friend bool operator==(const SkyDesc&, const SkyDesc&) = default;
 };
 
@@ -64,7 +64,7 @@ struct AmbientSTBDesc {
 struct SoundDesc {
   std::vector<AmbientSTBDesc> ambient_descs;
 
-  static std::expected<SoundDesc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SoundDesc, ParseError> unpack(ByteCursor& cursor);
   friend bool operator==(const SoundDesc&, const SoundDesc&) = default;
 };
 
@@ -80,7 +80,7 @@ struct SceneType {
 struct SceneDesc {
   std::vector<SceneType> scene_types;
 
-  static std::expected<SceneDesc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SceneDesc, ParseError> unpack(ByteCursor& cursor);
   friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 
@@ -112,7 +112,7 @@ struct TerrainDesc {
   std::vector<WordPair> trailer_pairs_3;
   std::vector<TrailerEntry> trailer_entries;
 
-  static std::expected<TerrainDesc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<TerrainDesc, ParseError> unpack(ByteCursor& cursor);
   friend bool operator==(const TerrainDesc&, const TerrainDesc&) = default;
 };
 
@@ -124,7 +124,7 @@ struct RegionMisc {
   std::uint32_t misc_word_5 = 0;
   std::uint32_t misc_word_6 = 0;
 
-  static std::expected<RegionMisc, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<RegionMisc, ParseError> unpack(ByteCursor& cursor);
   friend bool operator==(const RegionMisc&, const RegionMisc&) = default;
 };
 
@@ -159,7 +159,7 @@ struct Region {
   // Reads the record from the cursor's position (0 for a fetched file). Short reads fail with
   // "failed to fill whole buffer" and no context frame; bytes after the last section are
   // ignored.
-  static std::expected<Region, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<Region, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const Region&, const Region&) = default;
 };

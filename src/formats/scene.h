@@ -14,7 +14,7 @@ struct Scene {
   std::uint32_t id = 0;
   std::vector<ObjectDesc> objects;  // the position is the bake's source_obj_idx
 
-  static std::expected<Scene, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<Scene, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const Scene&, const Scene&) = default;
 };

@@ -12,8 +12,8 @@ namespace {
 
 // A u32 count, then that many (u32 key, record) pairs; a later key replaces an earlier one.
 template <class Record>
-std::expected<void, ParseError> read_keyed_map(ByteCursor& cursor,
-                                               std::unordered_map<std::uint32_t, Record>& map) {
+[[nodiscard]] std::expected<void, ParseError> read_keyed_map(
+    ByteCursor& cursor, std::unordered_map<std::uint32_t, Record>& map) {
   OSTREVANE_TRY(const std::uint32_t count, cursor.read_u32());
   for (std::uint32_t i = 0; i < count; ++i) {
     OSTREVANE_TRY(const std::uint32_t key, cursor.read_u32());
@@ -25,8 +25,9 @@ std::expected<void, ParseError> read_keyed_map(ByteCursor& cursor,
 
 // A u32 count, then that many records, sized from the count as far as the bytes left allow.
 template <class Record, class Unpack>
-std::expected<void, ParseError> read_list(ByteCursor& cursor, std::size_t element_size,
-                                          Unpack unpack, std::vector<Record>& list) {
+[[nodiscard]] std::expected<void, ParseError> read_list(ByteCursor& cursor,
+                                                        std::size_t element_size, Unpack unpack,
+                                                        std::vector<Record>& list) {
   OSTREVANE_TRY(const std::uint32_t count, cursor.read_u32());
   list.reserve(cursor.reservable(count, element_size));
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -64,7 +65,7 @@ std::expected<SetupModel, ParseError> SetupModel::unpack(ByteCursor& cursor) {
   if ((model.flags & kSetupHasDefaultScales) != 0) {
     model.default_scales.reserve(cursor.reservable(num_parts, 3 * sizeof(float)));
     for (std::uint32_t i = 0; i < num_parts; ++i) {
-      OSTREVANE_TRY(const math::Vector3 scale, read_vector3(cursor));
+      OSTREVANE_TRY(const geometry::Vector3 scale, read_vector3(cursor));
       model.default_scales.push_back(scale);
     }
   }
@@ -79,9 +80,10 @@ std::expected<SetupModel, ParseError> SetupModel::unpack(ByteCursor& cursor) {
                           " declared negative placement count " + std::to_string(placement_count);
     return std::unexpected(ParseError::custom_failure(cursor.position(), std::move(message)));
   }
+  const auto placements = static_cast<std::uint32_t>(placement_count);  // not negative
   // Every entry holds at least its key and its hook count.
-  model.placement_frames.reserve(cursor.reservable(placement_count, 2 * sizeof(std::uint32_t)));
-  for (std::int32_t i = 0; i < placement_count; ++i) {
+  model.placement_frames.reserve(cursor.reservable(placements, 2 * sizeof(std::uint32_t)));
+  for (std::uint32_t i = 0; i < placements; ++i) {
     OSTREVANE_TRY(const std::uint32_t key, cursor.read_u32());
     OSTREVANE_TRY(PlacementType placement, PlacementType::read(cursor, num_parts));
     model.placement_frames.insert_or_assign(key, std::move(placement));

@@ -11,8 +11,8 @@
 
 #include "formats/placement_type.h"
 #include "formats/setup_parts.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
@@ -23,21 +23,21 @@ inline constexpr std::uint32_t kSetupHasDefaultScales = 0x2;
 struct SetupModel {
   std::uint32_t id = 0;  // as stored; not compared with the id that was requested
   std::uint32_t flags = 0;
-  std::vector<std::uint32_t> parts;           // GfxObj id of each part; its size is num_parts
-  std::vector<std::uint32_t> parent_indices;  // one per part with flags 0x1, else empty
-  std::vector<math::Vector3> default_scales;  // one per part with flags 0x2, else empty
+  std::vector<std::uint32_t> parts;               // GfxObj id of each part; its size is num_parts
+  std::vector<std::uint32_t> parent_indices;      // one per part with flags 0x1, else empty
+  std::vector<geometry::Vector3> default_scales;  // one per part with flags 0x2, else empty
   // In the keyed maps a later entry with the same key replaced the earlier one.
   std::unordered_map<std::uint32_t, LocationType> holding_locations;
   std::unordered_map<std::uint32_t, LocationType> connection_locations;
   std::unordered_map<std::uint32_t, PlacementType> placement_frames;  // frames: one per part
   std::vector<CylSphere> cyl_spheres;
-  std::vector<math::Sphere> spheres;
+  std::vector<geometry::Sphere> spheres;
   float scalar_1 = 0.0f;
   float scalar_2 = 0.0f;
   float scalar_3 = 0.0f;
   float scalar_4 = 0.0f;
-  math::Sphere extra_sphere_1;
-  math::Sphere extra_sphere_2;
+  geometry::Sphere extra_sphere_1;
+  geometry::Sphere extra_sphere_2;
   std::unordered_map<std::uint32_t, LightInfo> lights;
   // 0 on disk means absent.
   std::optional<std::uint32_t> default_id_1;
@@ -58,7 +58,7 @@ struct SetupModel {
   //    with their context frames; "Unsupported AnimationHook type: ..." from a placement);
   //  - "SetupModel 0x{id:08X} declared negative placement count {count}" at the position just
   //    after the signed placement count when that count is negative.
-  static std::expected<SetupModel, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SetupModel, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const SetupModel&, const SetupModel&) = default;
 };

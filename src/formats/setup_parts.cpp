@@ -7,7 +7,7 @@ namespace ostrevane::formats {
 
 namespace {
 
-std::expected<Frame, ParseError> read_graphics_frame(ByteCursor& cursor) {
+[[nodiscard]] std::expected<Frame, ParseError> read_graphics_frame(ByteCursor& cursor) {
   return Frame::unpack(cursor, kGraphicsSource);
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::size_t kUvSize = 2 * sizeof(float);
 
-std::expected<std::vector<Vec2Duv>, ParseError> read_uv_list(ByteCursor& cursor,
-                                                             std::uint16_t count) {
+[[nodiscard]] std::expected<std::vector<Vec2Duv>, ParseError> read_uv_list(ByteCursor& cursor,
+                                                                           std::uint16_t count) {
   std::vector<Vec2Duv> uvs;
   uvs.reserve(cursor.reservable(count, kUvSize));
   for (std::uint16_t i = 0; i < count; ++i) {

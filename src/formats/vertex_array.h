@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/frame.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::formats {
 
@@ -19,15 +19,15 @@ inline constexpr std::uint32_t kVertexTypeWithVertices = 1;
 // inner record's frame first where there is one) and leaves the cursor at the vertex's start.
 struct SWVertex {
   std::uint16_t num_uvs = 0;
-  OSTREVANE_FIELD_LINE(num_uvs);
-  math::Vector3 origin;
-  OSTREVANE_FIELD_LINE(origin);  // position in the object's local space
-  math::Vector3 normal;
-  OSTREVANE_FIELD_LINE(normal);
+  OSTREVANE_FIELD_LINE(num_uvs, 22);
+  geometry::Vector3 origin;
+  OSTREVANE_FIELD_LINE(origin, 24);  // position in the object's local space
+  geometry::Vector3 normal;
+  OSTREVANE_FIELD_LINE(normal, 26);
   std::vector<Vec2Duv> uvs;
-  OSTREVANE_FIELD_LINE(uvs);  // num_uvs entries
+  OSTREVANE_FIELD_LINE(uvs, 28);  // num_uvs entries
 
-  static std::expected<SWVertex, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<SWVertex, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const SWVertex&, const SWVertex&) = default;
 };
@@ -41,7 +41,7 @@ struct CVertexArray {
   // (u16 vertex_id, SWVertex) entries; for any other type it stops there, whatever the count
   // says, and leaves the following bytes to the caller. A short vertex_id fails with "failed to
   // fill whole buffer" without a frame.
-  static std::expected<CVertexArray, ParseError> unpack(ByteCursor& cursor);
+  [[nodiscard]] static std::expected<CVertexArray, ParseError> unpack(ByteCursor& cursor);
 
   friend bool operator==(const CVertexArray&, const CVertexArray&) = default;
 };

@@ -14,8 +14,8 @@ namespace {
 
 // Parses the whole record first, so that a failure writes nothing.
 template <class Record>
-std::expected<void, dat::ParseError> parse_and_write(std::span<const std::uint8_t> bytes,
-                                                     JsonLayout layout, const JsonSink& sink) {
+[[nodiscard]] std::expected<void, dat::ParseError> parse_and_write(
+    std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink) {
   dat::ByteCursor cursor(bytes);
   OSTREVANE_TRY(const Record record, Record::unpack(cursor));
   JsonWriter out(layout, sink);

@@ -29,13 +29,11 @@ namespace ostrevane::inspect {
 // Parses `bytes` (a fetched file, from its first byte) as a record of `kind` and writes it to
 // `sink` as one JSON document ended by a line break. Bytes after the record are ignored, as its
 // reader ignores them. Fails with the reader's ParseError, before anything is written.
-std::expected<void, dat::ParseError> write_record_json(RecordKind kind,
-                                                       std::span<const std::uint8_t> bytes,
-                                                       JsonLayout layout, const JsonSink& sink);
+[[nodiscard]] std::expected<void, dat::ParseError> write_record_json(
+    RecordKind kind, std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink);
 
 // The same document as one string.
-std::expected<std::string, dat::ParseError> record_json(RecordKind kind,
-                                                        std::span<const std::uint8_t> bytes,
-                                                        JsonLayout layout);
+[[nodiscard]] std::expected<std::string, dat::ParseError> record_json(
+    RecordKind kind, std::span<const std::uint8_t> bytes, JsonLayout layout);
 
 }  // namespace ostrevane::inspect

@@ -2,37 +2,24 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <unordered_map>
 
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
 #include "bake/record_fetch.h"
 #include "dat/text_decode.h"
-#include "diff/bake_files.h"
-#include "diff/placement_fields.h"
 #include "formats/cell_landblock.h"
+#include "landblock_files/bake_directory.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
+#include "landblock_files/placement_line_view.h"
+#include "platform/paths.h"
 
 namespace ostrevane::map {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// A float member as written: a decimal number, NaN, inf or -inf.
-double member_number(std::string_view text) {
-  if (text == "NaN") return kNaN;
-  if (text == "inf") return std::numeric_limits<double>::infinity();
-  if (text == "-inf") return -std::numeric_limits<double>::infinity();
-  double value = kNaN;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 std::uint64_t road_cells(const formats::CellLandblock& terrain) {
   std::uint64_t cells = 0;
@@ -54,18 +41,18 @@ std::string size_text(std::size_t bytes) {
 }
 
 // The landblock's file in `directory`: its bytes, or nothing when there is no such file.
-std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
-    const std::string& directory, std::uint16_t id, std::size_t limit) {
-  const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
-  auto read = diff::read_file_prefix(path, limit);
+[[nodiscard]] std::expected<std::optional<std::string>, error_chain::ErrorChain>
+read_landblock_file(const std::string& directory, std::uint16_t id, std::size_t limit) {
+  const std::string path = platform::join_path(directory, landblock_files::landblock_file_name(id));
+  auto read = landblock_files::read_file_prefix(path, limit);
   if (!read) {
     return std::unexpected(
-        tools::ToolError::from(read.error()).context("read " + dat::lossy_utf8(path)));
+        error_chain::ErrorChain::from(read.error()).context("read " + dat::lossy_utf8(path)));
   }
   if (!*read) return std::optional<std::string>();
   if (!(*read)->complete) {
     return std::unexpected(
-        tools::ToolError("larger than " + size_text(limit) + ": too large to draw")
+        error_chain::ErrorChain("larger than " + size_text(limit) + ": too large to draw")
             .context("read " + dat::lossy_utf8(path)));
   }
   return std::optional<std::string>(std::move((*read)->bytes));
@@ -94,15 +81,17 @@ class Gatherer {
   Gatherer(const bake::BakeInputs& inputs, const MapOptions& options, bool overview)
       : inputs_(inputs), options_(options), overview_(overview) {}
 
-  std::expected<void, tools::ToolError> gather(bake::BakeCaches& caches, MapLandblock& landblock) {
+  [[nodiscard]] std::expected<void, error_chain::ErrorChain> gather(bake::BakeCaches& caches,
+                                                                    MapLandblock& landblock) {
     const std::uint16_t id = landblock.id;
     std::optional<formats::CellLandblock> terrain;
     std::optional<std::string> here;
     if (!options_.bake_dir) {
-      bake::BakedLandblock baked = bake::bake_landblock_with_ground(inputs_, caches, id);
+      bake::BakedLandblock baked =
+          bake::bake_landblock_from_archives_with_ground(inputs_, caches, id);
       terrain = std::move(baked.terrain);
       landblock.buildings = std::move(baked.buildings);
-      here = bake::landblock_lines(id, baked.placements).text;
+      here = landblock_files::landblock_lines(id, baked.placements).text;
     } else {
       auto record = bake::fetch_record<formats::CellLandblock>(inputs_.cell,
                                                                std::uint32_t{id} << 16 | 0xFFFF);
@@ -135,9 +124,9 @@ class Gatherer {
       }
       if (drawn_line_bytes_.fetch_add(bytes) + bytes > options_.max_drawn_line_bytes) {
         return std::unexpected(
-            tools::ToolError("the area's placement lines come to more than " +
-                             size_text(options_.max_drawn_line_bytes) +
-                             ": too many to draw in detail; draw a smaller area"));
+            error_chain::ErrorChain("the area's placement lines come to more than " +
+                                    size_text(options_.max_drawn_line_bytes) +
+                                    ": too many to draw in detail; draw a smaller area"));
       }
     }
     return {};
@@ -153,15 +142,14 @@ class Gatherer {
 // Runs `gather` over every landblock on `jobs` threads, each with its own caches. Once a
 // landblock fails no later one is taken, but the earlier ones still are: the error reported is
 // that of the first landblock in id order that fails, whatever the scheduling.
-std::expected<void, tools::ToolError> gather_all(Gatherer& gatherer,
-                                                 std::vector<MapLandblock>& landblocks,
-                                                 std::size_t jobs) {
+[[nodiscard]] std::expected<void, error_chain::ErrorChain> gather_all(
+    Gatherer& gatherer, std::vector<MapLandblock>& landblocks, std::size_t jobs) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> out_of_memory{false};
   std::mutex mutex;
   std::size_t failed_slot = landblocks.size();  // guarded by mutex
   std::atomic<std::size_t> stop_at{landblocks.size()};
-  std::optional<tools::ToolError> error;
+  std::optional<error_chain::ErrorChain> error;
   const auto work = [&] {
     try {
       bake::BakeCaches caches;
@@ -188,7 +176,7 @@ std::expected<void, tools::ToolError> gather_all(Gatherer& gatherer,
     for (std::size_t w = 1; w < jobs; ++w) workers.emplace_back(work);
     work();
   }
-  if (out_of_memory.load()) return std::unexpected(tools::out_of_memory_error());
+  if (out_of_memory.load()) return std::unexpected(error_chain::out_of_memory_error());
   if (error) return std::unexpected(std::move(*error));
   return {};
 }
@@ -216,25 +204,19 @@ std::size_t MapArea::malformed_lines() const {
 }
 
 bool is_overview(const area::Rectangle& rectangle) {
-  const std::size_t width = (rectangle.last >> 8) - (rectangle.first >> 8) + 1;
-  const std::size_t height = (rectangle.last & 0xFF) - (rectangle.first & 0xFF) + 1;
-  return width > kMaxDetailedSide || height > kMaxDetailedSide;
+  return rectangle.width() > kMaxDetailedSide || rectangle.height() > kMaxDetailedSide;
 }
 
 std::optional<MapPlacement> read_map_placement(std::string_view line) {
-  auto fields = diff::parse_placement_line(line);
-  if (!fields) return std::nullopt;
-  const auto& values = fields->values;
+  auto view = landblock_files::parse_placement_line(line);
+  if (!view) return std::nullopt;
   MapPlacement placement;
   placement.line = std::string(line);
-  const std::string_view id = values[0].substr(2);  // 0x and eight digits
-  std::from_chars(id.data(), id.data() + id.size(), placement.obj_id, 16);
-  placement.x = member_number(values[1]);
-  placement.y = member_number(values[2]);
-  const double qw = member_number(values[4]);
-  const double qz = member_number(values[7]);
-  placement.heading = 2.0 * std::atan2(qz, qw);
-  placement.scale = member_number(values[8]);
+  placement.obj_id = view->obj_id.value;
+  placement.x = view->x.value();
+  placement.y = view->y.value();
+  placement.heading = 2.0 * std::atan2(view->qz.value(), view->qw.value());
+  placement.scale = view->scale.value();
   return placement;
 }
 
@@ -242,13 +224,13 @@ void read_landblock_lines(MapLandblock& landblock, const std::optional<std::stri
                           const std::optional<std::string>& there, bool compared, bool overview) {
   landblock.baked = here.has_value();
   const std::vector<std::string_view> here_lines =
-      here ? bake::split_lines(*here) : std::vector<std::string_view>();
+      here ? landblock_files::split_lines(*here) : std::vector<std::string_view>();
   std::vector<bool> differs(here_lines.size());
   if (compared) {
     if (here && there) {
       if (*here != *there) {
         landblock.drift = LandblockDrift::kDrifted;
-        const std::vector<std::string_view> there_lines = bake::split_lines(*there);
+        const std::vector<std::string_view> there_lines = landblock_files::split_lines(*there);
         differs = lacking(here_lines, there_lines);
         const std::vector<bool> there_differs = lacking(there_lines, here_lines);
         for (std::size_t i = 0; i < there_lines.size() && !overview; ++i) {
@@ -278,12 +260,12 @@ void read_landblock_lines(MapLandblock& landblock, const std::optional<std::stri
   }
 }
 
-std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
-                                                    const MapOptions& options) {
+std::expected<MapArea, error_chain::ErrorChain> gather_map(const bake::BakeInputs& inputs,
+                                                           const MapOptions& options) {
   for (const auto& directory : {options.bake_dir, options.diff_dir}) {
     if (!directory) continue;
-    if (auto listed = diff::check_directory(*directory); !listed) {
-      return std::unexpected(tools::ToolError::from(listed.error())
+    if (auto listed = landblock_files::check_directory(*directory); !listed) {
+      return std::unexpected(error_chain::ErrorChain::from(listed.error())
                                  .context("read bake directory " + dat::lossy_utf8(*directory)));
     }
   }

@@ -13,9 +13,9 @@
 
 #include "area/area.h"
 #include "bake/landblock_bake.h"
+#include "error_chain/error_chain.h"
 #include "scenery/footprint.h"
 #include "scenery/height.h"
-#include "tools/tool_error.h"
 
 namespace ostrevane::map {
 
@@ -94,8 +94,8 @@ bool is_overview(const area::Rectangle& rectangle);
 // larger than `options.max_file_bytes`, and fails when a detailed map's lines come to more than
 // `options.max_drawn_line_bytes`; a missing landblock file is a finding, and a line that is not a
 // placement line is counted and left out.
-std::expected<MapArea, tools::ToolError> gather_map(const bake::BakeInputs& inputs,
-                                                    const MapOptions& options);
+[[nodiscard]] std::expected<MapArea, error_chain::ErrorChain> gather_map(
+    const bake::BakeInputs& inputs, const MapOptions& options);
 
 // Fills a landblock's placements, counts and drift state from its file in this bake (`here`)
 // and, when `compared`, in the other (`there`); nothing: that bake has no file for it. Lines are

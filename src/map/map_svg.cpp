@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "diff/bake_diff.h"
+#include "landblock_files/landblock_file.h"
 #include "map/svg_writer.h"
 
 namespace ostrevane::map {
@@ -66,7 +66,7 @@ constexpr std::string_view kStyle =
     ".drift-dot{fill:#e040fb;stroke:#ffffff}"
     ".missing-dot{fill:#6a1b9a}";
 
-std::string hex4(std::uint16_t id) { return diff::landblock_name(id); }
+std::string hex4(std::uint16_t id) { return landblock_files::landblock_name(id); }
 
 std::string thousands(std::uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -205,8 +205,8 @@ class Drawing {
         no_terrain(x0, y0);
         continue;
       }
-      for (std::size_t vx = 0; vx < 9; ++vx) {
-        for (std::size_t vy = 0; vy < 9; ++vy) {
+      for (unsigned vx = 0; vx < 9; ++vx) {
+        for (unsigned vy = 0; vy < 9; ++vy) {
           const double h = (*landblock.heights)[vx * 9 + vy];
           const double t = span > 0.0 ? (h - low) / span : 0.0;
           const double west = std::max(0.0, kCell * vx - kCell / 2);
@@ -283,7 +283,7 @@ class Drawing {
 
   // Landblock outlines with their ids; an overview labels and outlines every `step`-th.
   void grid() {
-    const std::size_t step = map_.overview ? overview_step() : 1;
+    const unsigned step = map_.overview ? overview_step() : 1;
     const std::uint16_t x_first = map_.rectangle.first >> 8;
     const std::uint16_t y_last = map_.rectangle.last & 0xFF;
     svg_.open("g", {{"id", "grid"}, {"class", "grid"}, {"stroke-width", 1.0 * k_}});
@@ -311,11 +311,10 @@ class Drawing {
   }
 
   // Grid lines of an overview every so many landblocks: at most 16 along the longer side.
-  std::size_t overview_step() const {
-    const std::size_t width = (map_.rectangle.last >> 8) - (map_.rectangle.first >> 8) + 1;
-    const std::size_t height = (map_.rectangle.last & 0xFF) - (map_.rectangle.first & 0xFF) + 1;
-    std::size_t step = 1;
-    while (std::max(width, height) / step > 16) step *= 2;
+  unsigned overview_step() const {
+    const unsigned longer = std::max(map_.rectangle.width(), map_.rectangle.height());
+    unsigned step = 1;
+    while (longer / step > 16) step *= 2;
     return step;
   }
 
@@ -541,10 +540,10 @@ class Drawing {
   // One landblock long, or a power of two of them for wide maps, with a tick at every cell or
   // landblock.
   void scale_bar() {
-    const std::size_t width = (map_.rectangle.last >> 8) - (map_.rectangle.first >> 8) + 1;
-    std::size_t landblocks = 1;
+    const unsigned width = map_.rectangle.width();
+    unsigned landblocks = 1;
     while (landblocks * 2 <= width / 4) landblocks *= 2;
-    const double length = kLandblock * static_cast<double>(landblocks);
+    const double length = kLandblock * landblocks;
     const double x = layout_.left;
     const double y = layout_.top + layout_.map_height + 34 * k_;
     svg_.open("g", {{"id", "scale-bar"}, {"stroke", "#212121"}, {"stroke-width", 2 * k_}});
@@ -585,8 +584,8 @@ std::pair<double, double> MapLayout::point(std::uint16_t landblock, double x, do
 MapLayout map_layout(const area::Rectangle& rectangle) {
   MapLayout layout;
   layout.rectangle = rectangle;
-  const double columns = (rectangle.last >> 8) - (rectangle.first >> 8) + 1;
-  const double rows = (rectangle.last & 0xFF) - (rectangle.first & 0xFF) + 1;
+  const double columns = rectangle.width();
+  const double rows = rectangle.height();
   const double map_width = columns * kLandblock;
   const double map_height = rows * kLandblock;
   layout.map_width = map_width;

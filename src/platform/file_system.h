@@ -1,21 +1,20 @@
 // The operating system's calls on paths: whether something exists there and whether it is a
-// directory, creating a directory, writing a file whole, listing a directory, and a fresh
-// temporary directory. One implementation per platform: file_system_posix.cpp and
-// file_system_windows.cpp.
+// directory, creating a directory, writing a file whole, listing a directory. One implementation
+// per platform: file_system_posix.cpp and file_system_windows.cpp.
 //
 // The project holds paths as UTF-8 text (on POSIX: raw bytes, taken as they are);
 // path_from_utf8 turns such a text into the system's path, which on Windows is UTF-16. Errors are
-// the C library's error numbers, as in platform_file.h.
+// those of system_error.h.
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "platform/system_error.h"
 
 namespace ostrevane::platform {
 
@@ -36,26 +35,23 @@ bool is_directory(const std::filesystem::path& path);
 // Creates the directory `path`, one level: its parent must exist. The system's error otherwise:
 // EEXIST when anything already exists there, ENOENT when the parent is missing, ENOTDIR when a
 // component is a file. On POSIX the directory gets the permissions 0777 less the umask.
-std::expected<void, std::error_code> create_directory(const std::filesystem::path& path);
+[[nodiscard]] SystemResult<void> create_directory(const std::filesystem::path& path);
 
 // Creates or truncates the file at `path` and writes `bytes` whole. On POSIX a new file gets
 // `permissions` less the umask; on Windows they are not used. EISDIR when `path` is a
-// directory. The first error of the writes wins over that of closing.
-std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
-                                                std::span<const std::byte> bytes,
-                                                std::filesystem::perms permissions);
+// directory. The first error of the writes wins over that of closing. Every file the tools
+// write goes through here.
+[[nodiscard]] SystemResult<void> write_file(const std::filesystem::path& path,
+                                            std::span<const std::byte> bytes,
+                                            std::filesystem::perms permissions);
 
 // Succeeds when `path` is a directory that can be listed; opens it for listing and reads
 // nothing.
-std::expected<void, std::error_code> check_directory(const std::filesystem::path& path);
+[[nodiscard]] SystemResult<void> check_directory(const std::filesystem::path& path);
 
 // Calls `visit` with the name of every entry of the directory `path` (UTF-8 as path_from_utf8
 // takes it; "." and ".." left out), in the system's order, one at a time: nothing is kept.
-std::expected<void, std::error_code> list_directory(
+[[nodiscard]] SystemResult<void> list_directory(
     const std::filesystem::path& path, const std::function<void(std::string_view name)>& visit);
-
-// Creates a new directory, private to the user where the system allows, in the system's
-// temporary directory, named `prefix` and six random characters.
-std::expected<std::filesystem::path, std::error_code> make_temp_directory(std::string_view prefix);
 
 }  // namespace ostrevane::platform

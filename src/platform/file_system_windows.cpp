@@ -13,7 +13,8 @@
 #include <random>
 
 #include "platform/file_system.h"
-#include "platform/windows_support.h"
+#include "platform/internal/windows_support.h"
+#include "platform/temporary_directory.h"
 
 namespace ostrevane::platform {
 
@@ -25,8 +26,8 @@ struct FindCloser {
 using Find = std::unique_ptr<void, FindCloser>;
 
 // Starts a listing of the directory `path`; an empty handle for a directory without entries.
-std::expected<Find, std::error_code> find_first(const std::filesystem::path& path,
-                                                WIN32_FIND_DATAW& found) {
+[[nodiscard]] SystemResult<Find> find_first(const std::filesystem::path& path,
+                                            WIN32_FIND_DATAW& found) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return std::unexpected(windows::path_error(::GetLastError(), path));
@@ -60,16 +61,15 @@ bool is_directory(const std::filesystem::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::expected<void, std::error_code> create_directory(const std::filesystem::path& path) {
+SystemResult<void> create_directory(const std::filesystem::path& path) {
   if (!::CreateDirectoryW(path.c_str(), nullptr)) {
     return std::unexpected(windows::path_error(::GetLastError(), path));
   }
   return {};
 }
 
-std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
-                                                std::span<const std::byte> bytes,
-                                                std::filesystem::perms) {
+SystemResult<void> write_file(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                              std::filesystem::perms) {
   const HANDLE file =
       ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -92,15 +92,15 @@ std::expected<void, std::error_code> write_file(const std::filesystem::path& pat
   return {};
 }
 
-std::expected<void, std::error_code> check_directory(const std::filesystem::path& path) {
+SystemResult<void> check_directory(const std::filesystem::path& path) {
   WIN32_FIND_DATAW found;
   auto find = find_first(path, found);
   if (!find) return std::unexpected(find.error());
   return {};
 }
 
-std::expected<void, std::error_code> list_directory(
-    const std::filesystem::path& path, const std::function<void(std::string_view name)>& visit) {
+SystemResult<void> list_directory(const std::filesystem::path& path,
+                                  const std::function<void(std::string_view name)>& visit) {
   WIN32_FIND_DATAW found;
   auto find = find_first(path, found);
   if (!find) return std::unexpected(find.error());
@@ -116,7 +116,7 @@ std::expected<void, std::error_code> list_directory(
   }
 }
 
-std::expected<std::filesystem::path, std::error_code> make_temp_directory(std::string_view prefix) {
+SystemResult<TemporaryDirectory> TemporaryDirectory::create(std::string_view prefix) {
   std::error_code error;
   const std::filesystem::path base = std::filesystem::temp_directory_path(error);
   if (error) return std::unexpected(error);
@@ -127,7 +127,7 @@ std::expected<std::filesystem::path, std::error_code> make_temp_directory(std::s
     std::string name(prefix);
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     const std::filesystem::path path = base / windows::widen(name);
-    if (::CreateDirectoryW(path.c_str(), nullptr)) return path;
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return TemporaryDirectory(path);
     if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::unexpected(windows::last_error());
   }
   return std::unexpected(std::make_error_code(std::errc::file_exists));

@@ -15,8 +15,8 @@
 
 #include <cstdio>
 
+#include "platform/internal/windows_support.h"
 #include "platform/process.h"
-#include "platform/windows_support.h"
 
 namespace ostrevane::platform {
 

@@ -3,7 +3,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include "platform/windows_support.h"
+#include "platform/internal/windows_support.h"
 
 #include <windows.h>
 

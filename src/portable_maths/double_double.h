@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace ostrevane::portable_maths::detail {
@@ -111,10 +112,10 @@ inline double pow2(int n) {
 
 // A polynomial in double-double by nested multiplication: c[0] x^(N-1) + ... + c[N-1],
 // coefficients given highest degree first.
-template <int N>
+template <std::size_t N>
 inline DD dd_polynomial(const DD (&c)[N], DD x) {
   DD p = c[0];
-  for (int i = 1; i < N; ++i) p = dd_add(dd_mul(p, x), c[i]);
+  for (std::size_t i = 1; i < N; ++i) p = dd_add(dd_mul(p, x), c[i]);
   return p;
 }
 

@@ -34,7 +34,7 @@ class LandblockBake {
   LandblockBake(const formats::CellLandblock& landblock, std::uint32_t landblock_key,
                 const VertexHeights& heights, MeshLookup mesh_lookup,
                 std::span<const Footprint> building_footprints, bool use_slope_and_bilinear,
-                const Maths& maths, std::vector<Placement>& placements)
+                const MathsLibrary& maths, std::vector<Placement>& placements)
       : landblock_(landblock),
         landblock_id_(landblock_key >> 16),
         heights_(heights),
@@ -57,7 +57,7 @@ class LandblockBake {
   MeshLookup mesh_lookup_;
   FootprintIndex buildings_;
   bool use_slope_and_bilinear_;
-  const Maths& maths_;
+  const MathsLibrary& maths_;
   std::vector<Placement>& placements_;
   // footprints of placements_, which never overlap one another
   FootprintIndex placed_{FootprintIndex::Overlapping::kNever};
@@ -182,7 +182,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
                                            std::uint32_t landblock_key, SceneLookup scene_lookup,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,
-                                           bool use_slope_and_bilinear, const Maths& maths) {
+                                           bool use_slope_and_bilinear, const MathsLibrary& maths) {
   std::vector<Placement> placements;
   if (!region.scene_desc) return placements;
 

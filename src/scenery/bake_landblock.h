@@ -13,10 +13,10 @@
 #include "formats/cell_landblock.h"
 #include "formats/object_desc.h"
 #include "formats/region.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 #include "scenery/footprint.h"
 #include "scenery/function_ref.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery {
 
@@ -65,6 +65,6 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
                                            MeshLookup mesh_lookup,
                                            std::span<const Footprint> building_footprints,
                                            bool use_slope_and_bilinear,
-                                           const Maths& maths = system_maths());
+                                           const MathsLibrary& maths = system_maths());
 
 }  // namespace ostrevane::scenery

@@ -169,10 +169,10 @@ Footprint turned_footprint(const FootprintMesh& mesh, float cos_heading, float s
   return scan(vertices, c, s, k, x, y);
 }
 
-Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, float cos_heading,
+Footprint turned_footprint_reference(std::span<const geometry::Vector3> vertices, float cos_heading,
                                      float sin_heading, float scale, float x, float y) {
   Footprint footprint;
-  for (const math::Vector3& v : vertices) {
+  for (const geometry::Vector3& v : vertices) {
     const float sx = v.x * scale;
     const float sy = v.y * scale;
     footprint.include((cos_heading * sx - sin_heading * sy) + x,
@@ -182,7 +182,7 @@ Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, fl
 }
 
 Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
-                             const Maths& maths) {
+                             const MathsLibrary& maths) {
   // single precision throughout; the doubling applies to the f32 arc tangent
   const float heading = 2.0f * maths.atan2f(frame.orientation.z, frame.orientation.w);
   float s;

@@ -7,9 +7,9 @@
 #include <span>
 
 #include "formats/frame.h"
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 #include "scenery/footprint_mesh.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery {
 
@@ -76,7 +76,7 @@ Footprint turned_footprint(const FootprintMesh& mesh, float cos_heading, float s
 
 // The same footprint by its definition, vertex after vertex over the whole list: the reference
 // turned_footprint must equal.
-Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, float cos_heading,
+Footprint turned_footprint_reference(std::span<const geometry::Vector3> vertices, float cos_heading,
                                      float sin_heading, float scale, float x, float y);
 
 // Footprint of a building: the x-y extent of its model's local vertices, turned about the
@@ -84,6 +84,6 @@ Footprint turned_footprint_reference(std::span<const math::Vector3> vertices, fl
 // single-precision arc tangent of the orientation's z over w; no scale is applied. An empty mesh
 // gives the empty footprint.
 Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
-                             const Maths& maths = system_maths());
+                             const MathsLibrary& maths = system_maths());
 
 }  // namespace ostrevane::scenery

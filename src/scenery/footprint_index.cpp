@@ -33,11 +33,11 @@ FootprintIndex::Kind FootprintIndex::kind_of(const Footprint& f) noexcept {
 
 // Monotone over the extended reals (division by a positive constant, floor and clamping all
 // keep order), so two ranges that share a point share the cell of that point.
-int FootprintIndex::cell_of(float coordinate) noexcept {
+std::size_t FootprintIndex::cell_of(float coordinate) noexcept {
   const float cell = std::floor(coordinate / kCellSize);
   if (!(cell >= -1.0f)) return 0;
   if (cell >= static_cast<float>(kCells)) return kSide - 1;
-  return static_cast<int>(cell) + 1;
+  return static_cast<std::size_t>(cell + 1.0f);  // a whole number from 0 to kCells, exact
 }
 
 FootprintIndex::CellRange FootprintIndex::cells_of(const Footprint& f) noexcept {
@@ -108,8 +108,8 @@ void FootprintIndex::index(std::uint32_t i) {
         wide_.push_back(i);
         break;
       }
-      for (int x = cells.x0; x <= cells.x1; ++x) {
-        for (int y = cells.y0; y <= cells.y1; ++y) cells_[x * kSide + y].push_back(i);
+      for (std::size_t x = cells.x0; x <= cells.x1; ++x) {
+        for (std::size_t y = cells.y0; y <= cells.y1; ++y) cells_[x * kSide + y].push_back(i);
       }
       filed_ += cells.count();
       break;
@@ -170,8 +170,8 @@ bool FootprintIndex::grid_overlaps(const Footprint& f, OverlapCost* cost) const 
   if (cells.count() > unbanded_.size()) return scan(f, unbanded_, cost);
   const bool spanning = spans_x(f) || spans_y(f);
   std::size_t compared = odd_.size() + wide_.size() + (spanning ? voids_.size() : 0);
-  for (int x = cells.x0; x <= cells.x1; ++x) {
-    for (int y = cells.y0; y <= cells.y1; ++y) compared += cells_[x * kSide + y].size();
+  for (std::size_t x = cells.x0; x <= cells.x1; ++x) {
+    for (std::size_t y = cells.y0; y <= cells.y1; ++y) compared += cells_[x * kSide + y].size();
   }
   if (cost != nullptr) cost->cells += cells.count();
   if (compared > unbanded_.size()) return scan(f, unbanded_, cost);
@@ -179,8 +179,8 @@ bool FootprintIndex::grid_overlaps(const Footprint& f, OverlapCost* cost) const 
   if (scan(f, odd_, cost) || scan(f, wide_, cost)) return true;
   if (spanning && scan(f, voids_, cost)) return true;
   if (cost != nullptr) cost->cells += cells.count();
-  for (int x = cells.x0; x <= cells.x1; ++x) {
-    for (int y = cells.y0; y <= cells.y1; ++y) {
+  for (std::size_t x = cells.x0; x <= cells.x1; ++x) {
+    for (std::size_t y = cells.y0; y <= cells.y1; ++y) {
       if (scan(f, cells_[x * kSide + y], cost)) return true;
     }
   }

@@ -58,8 +58,8 @@ class FootprintIndex {
   // Square cells of 4 units over the landblock and its surroundings: coordinates map to cells
   // -1 .. kCells, the outermost ones taking everything beyond, infinities included.
   static constexpr float kCellSize = 4.0f;
-  static constexpr int kCells = 48;
-  static constexpr int kSide = kCells + 2;
+  static constexpr std::size_t kCells = 48;
+  static constexpr std::size_t kSide = kCells + 2;
 
   // What a footprint is, for the search: regular ones (min ≤ max on both axes) live in the
   // grid, or among the wide ones; a void one has an axis without points, (+inf, -inf), which
@@ -67,14 +67,12 @@ class FootprintIndex {
   // ranges) is odd and always compared.
   enum class Kind { kRegular, kVoid, kOdd };
   static Kind kind_of(const Footprint& footprint) noexcept;
-  static int cell_of(float coordinate) noexcept;
+  static std::size_t cell_of(float coordinate) noexcept;
 
   // The cells a regular footprint covers, [x0, x1] × [y0, y1].
   struct CellRange {
-    int x0, x1, y0, y1;
-    std::size_t count() const noexcept {
-      return static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1);
-    }
+    std::size_t x0, x1, y0, y1;  // x0 <= x1 and y0 <= y1: cell_of keeps order
+    std::size_t count() const noexcept { return (x1 - x0 + 1) * (y1 - y0 + 1); }
   };
   static CellRange cells_of(const Footprint& footprint) noexcept;
 
@@ -83,7 +81,7 @@ class FootprintIndex {
   // share x, so their y ranges are disjoint and sorted by their lower ends they are sorted by
   // their upper ends as well; likewise for y bands.
   static constexpr float kBandLow = -kCellSize;
-  static constexpr float kBandHigh = kCells * kCellSize;
+  static constexpr float kBandHigh = static_cast<float>(kCells) * kCellSize;
   enum class Axis { kX, kY };
   bool file_in_band(std::uint32_t i);
   bool band_overlaps(const Footprint& footprint, Axis axis, OverlapCost* cost) const;

@@ -62,10 +62,11 @@ void without_repeats(std::vector<Point>& points) {
 
 }  // namespace
 
-FootprintMesh::FootprintMesh(std::initializer_list<math::Vector3> vertices)
-    : FootprintMesh(std::vector<math::Vector3>(vertices)) {}
+FootprintMesh::FootprintMesh(std::initializer_list<geometry::Vector3> vertices)
+    : FootprintMesh(std::vector<geometry::Vector3>(vertices)) {}
 
-FootprintMesh::FootprintMesh(std::vector<math::Vector3> vertices) : vertices_(std::move(vertices)) {
+FootprintMesh::FootprintMesh(std::vector<geometry::Vector3> vertices)
+    : vertices_(std::move(vertices)) {
   // vertices with a NaN coordinate never move a bound; the rest, and the single-vertex lists
   std::vector<Point> usable;
   usable.reserve(vertices_.size());
@@ -74,7 +75,7 @@ FootprintMesh::FootprintMesh(std::vector<math::Vector3> vertices) : vertices_(st
   std::vector<Point> finite;
   std::vector<Point> least;
   float least_size = 0.0f;
-  for (const math::Vector3& v : vertices_) {
+  for (const geometry::Vector3& v : vertices_) {
     if (std::isnan(v.x) || std::isnan(v.y)) continue;
     const Point p{v.x, v.y};
     usable.push_back(p);

@@ -33,7 +33,7 @@
 #include <span>
 #include <vector>
 
-#include "math/vector3.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::scenery {
 
@@ -47,11 +47,11 @@ class FootprintMesh {
 
   FootprintMesh() = default;
   // A mesh is its vertices, in the model's own space; their order does not matter.
-  FootprintMesh(std::vector<math::Vector3> vertices);
-  FootprintMesh(std::initializer_list<math::Vector3> vertices);
+  FootprintMesh(std::vector<geometry::Vector3> vertices);
+  FootprintMesh(std::initializer_list<geometry::Vector3> vertices);
 
   // All the vertices, as given.
-  std::span<const math::Vector3> vertices() const noexcept { return vertices_; }
+  std::span<const geometry::Vector3> vertices() const noexcept { return vertices_; }
   bool empty() const noexcept { return vertices_.empty(); }
 
   // The lists of the file comment; all are empty when every vertex has a NaN coordinate.
@@ -72,7 +72,7 @@ class FootprintMesh {
     return std::span<const Point>(points_).subspan(begin, ends_[i] - begin);
   }
 
-  std::vector<math::Vector3> vertices_;
+  std::vector<geometry::Vector3> vertices_;
   std::vector<Point> points_;      // the lists, one after the other
   std::size_t ends_[kLists] = {};  // where each list ends in points_
   float magnitude_ = 0.0f;

@@ -59,7 +59,7 @@ float bilinear_height_from_grid(const VertexHeights& heights, float px, float py
   return d + (c + (b + a));
 }
 
-float slope_at(const VertexHeights& heights, float px, float py, const Maths& maths) {
+float slope_at(const VertexHeights& heights, float px, float py, const MathsLibrary& maths) {
   // no upper clamp of g: beyond the far edge the index is 8 directly
   const float gx = std::fmax(px / kCellSize, 0.0f);
   const float gy = std::fmax(py / kCellSize, 0.0f);

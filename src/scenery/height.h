@@ -12,7 +12,7 @@
 
 #include "formats/cell_landblock.h"
 #include "formats/region.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 
 namespace ostrevane::scenery {
 
@@ -39,6 +39,6 @@ float triangle_plane_height_from_grid(const VertexHeights& heights, std::uint32_
 // Terrain slope of the point's cell in radians: the arc tangent of the length of the cell's mean
 // gradient. Where the point lies inside the cell does not matter.
 float slope_at(const VertexHeights& heights, float px, float py,
-               const Maths& maths = system_maths());
+               const MathsLibrary& maths = system_maths());
 
 }  // namespace ostrevane::scenery

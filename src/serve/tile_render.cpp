@@ -231,7 +231,7 @@ Rgb drift_colour(double magnitude) {
 
 std::span<const DriftClass> drift_classes() { return kDriftClasses; }
 
-std::expected<Canvas, tools::ToolError> draw_tile(World& world, const TileRoute& tile) {
+std::expected<Canvas, error_chain::ErrorChain> draw_tile(World& world, const TileRoute& tile) {
   Canvas canvas(kTileSize, kTileSize, kBackground);
   if (tile.z <= kMaxOverviewZoom) {
     draw_overview(world, tile, canvas);

@@ -19,7 +19,7 @@
 #include "serve/canvas.h"
 #include "serve/route.h"
 #include "serve/world.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::serve {
 
@@ -50,7 +50,7 @@ inline constexpr Rgb kChangedColour{213, 0, 0};
 inline constexpr Rgb kOtherBakeColour{0, 184, 212};
 
 // The tile as a picture. Fails when a landblock it shows cannot be read.
-[[nodiscard]] std::expected<Canvas, tools::ToolError> draw_tile(World& world,
+[[nodiscard]] std::expected<Canvas, error_chain::ErrorChain> draw_tile(World& world,
                                                                 const TileRoute& tile);
 
 }  // namespace ostrevane::serve

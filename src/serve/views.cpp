@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
-#include "diff/bake_diff.h"
-#include "diff/placement_fields.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/placement_line_view.h"
 #include "inspect/record_json.h"
 #include "inspect/record_kind.h"
 #include "scenery/scene_choice.h"
@@ -27,7 +27,7 @@ std::string hex8(std::uint32_t id) {
   return text;
 }
 
-std::string landblock_name(std::uint16_t id) { return diff::landblock_name(id); }
+std::string landblock_name(std::uint16_t id) { return landblock_files::landblock_name(id); }
 
 // A number for JSON: null when not finite (JSON has no NaN).
 json number(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
@@ -71,11 +71,11 @@ double distance_to(const scenery::Footprint& f, double x, double y) {
 }
 
 json placement_values(std::string_view line) {
-  auto fields = diff::parse_placement_line(line);
+  auto view = landblock_files::parse_placement_line(line);
   json values = json::object();
-  if (!fields) return values;
-  for (std::size_t i = 0; i < diff::kPlacementMembers; ++i) {
-    values[std::string(diff::kPlacementMemberKeys[i])] = std::string(fields->values[i]);
+  if (!view) return values;
+  for (const landblock_files::MemberText& member : landblock_files::members(*view)) {
+    values[std::string(member.key)] = std::string(member.text);
   }
   return values;
 }

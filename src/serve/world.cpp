@@ -1,20 +1,20 @@
 #include "serve/world.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <thread>
 #include <unordered_map>
 
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 #include "bake/record_fetch.h"
 #include "dat/text_decode.h"
-#include "diff/bake_files.h"
-#include "diff/placement_fields.h"
+#include "landblock_files/bake_directory.h"
+#include "landblock_files/placement_line_view.h"
 #include "formats/cell_landblock.h"
 #include "formats/landblock_info.h"
+#include "platform/paths.h"
 #include "scenery/height.h"
 #include "scenery/scene_choice.h"
 
@@ -37,27 +37,21 @@ std::uint64_t road_cells(const formats::CellLandblock& terrain) {
 }
 
 // The landblock's file in `directory`: its bytes, or nothing when there is none.
-[[nodiscard]] std::expected<std::optional<std::string>, tools::ToolError> read_landblock_file(
+[[nodiscard]] std::expected<std::optional<std::string>, error_chain::ErrorChain> read_landblock_file(
     const std::string& directory, std::uint16_t id, std::size_t limit) {
-  const std::string path = bake::join_path(directory, bake::landblock_file_name(id));
-  auto read = diff::read_file_prefix(path, limit);
+  const std::string path = platform::join_path(directory, landblock_files::landblock_file_name(id));
+  auto read = landblock_files::read_file_prefix(path, limit);
   if (!read) {
     return std::unexpected(
-        tools::ToolError::from(read.error()).context("read " + dat::lossy_utf8(path)));
+        error_chain::ErrorChain::from(read.error()).context("read " + dat::lossy_utf8(path)));
   }
   if (!*read) return std::optional<std::string>();
   if (!(*read)->complete) {
     return std::unexpected(
-        tools::ToolError("larger than " + std::to_string(limit) + " bytes: too large to draw")
+        error_chain::ErrorChain("larger than " + std::to_string(limit) + " bytes: too large to draw")
             .context("read " + dat::lossy_utf8(path)));
   }
   return std::optional<std::string>(std::move((*read)->bytes));
-}
-
-double member_value(std::string_view text) {
-  double value = std::numeric_limits<double>::quiet_NaN();
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
 }
 
 // The records the landblock's bake needed that could not be read: its own records, and the
@@ -137,26 +131,28 @@ void measure_drift(LandblockDetail& detail) {
 }  // namespace
 
 double placement_distance(std::string_view a, std::string_view b) {
-  auto fa = diff::parse_placement_line(a);
-  auto fb = diff::parse_placement_line(b);
+  auto fa = landblock_files::parse_placement_line(a);
+  auto fb = landblock_files::parse_placement_line(b);
   if (!fa || !fb) return kInfinity;
+  const auto members_a = landblock_files::members(*fa);
+  const auto members_b = landblock_files::members(*fb);
   double largest = 0.0;
-  for (std::size_t i = 0; i < diff::kPlacementMembers; ++i) {
-    if (diff::placement_member_kind(i) != diff::MemberKind::kFloat) continue;
-    if (fa->values[i] == fb->values[i]) continue;
-    const double d = std::fabs(member_value(fa->values[i]) - member_value(fb->values[i]));
+  for (std::size_t i = 0; i < landblock_files::kPlacementMembers; ++i) {
+    if (members_a[i].kind != landblock_files::MemberKind::kFloat) continue;
+    if (members_a[i].text == members_b[i].text) continue;
+    const double d = std::fabs(landblock_files::LineFloat{members_a[i].text}.value() -
+                               landblock_files::LineFloat{members_b[i].text}.value());
     largest = std::isfinite(d) ? std::max(largest, d) : kInfinity;
   }
   return largest;
 }
 
 std::optional<std::string> placement_key(std::string_view line) {
-  auto fields = diff::parse_placement_line(line);
-  if (!fields) return std::nullopt;
-  const auto& v = fields->values;
-  std::string key(v[0]);
-  for (std::size_t i : {std::size_t{9}, std::size_t{10}, std::size_t{11}})
-    key.append(":").append(v[i]);
+  auto view = landblock_files::parse_placement_line(line);
+  if (!view) return std::nullopt;
+  std::string key(view->obj_id.text);
+  for (const auto* member : {&view->source_cell_x, &view->source_cell_y, &view->source_obj_idx})
+    key.append(":").append(member->text);
   return key;
 }
 
@@ -172,7 +168,7 @@ std::size_t LandblockDetail::cost() const {
   return bytes;
 }
 
-World::World(bake::OpenWorld archives, const scenery::Maths& maths, WorldOptions options)
+World::World(bake::OpenWorld archives, const scenery::MathsLibrary& maths, WorldOptions options)
     : archives_(std::move(archives)),
       inputs_{archives_.region, archives_.portal, archives_.cell, maths},
       options_(std::move(options)),
@@ -194,13 +190,13 @@ World::World(bake::OpenWorld archives, const scenery::Maths& maths, WorldOptions
 
 World::~World() = default;
 
-std::expected<std::unique_ptr<World>, tools::ToolError> World::open(bake::OpenWorld archives,
-                                                                    const scenery::Maths& maths,
+std::expected<std::unique_ptr<World>, error_chain::ErrorChain> World::open(bake::OpenWorld archives,
+                                                                    const scenery::MathsLibrary& maths,
                                                                     WorldOptions options) {
   for (const auto& directory : {options.bake_dir, options.diff_dir}) {
     if (!directory) continue;
-    if (auto listed = diff::check_directory(*directory); !listed) {
-      return std::unexpected(tools::ToolError::from(listed.error())
+    if (auto listed = landblock_files::check_directory(*directory); !listed) {
+      return std::unexpected(error_chain::ErrorChain::from(listed.error())
                                  .context("read bake directory " + dat::lossy_utf8(*directory)));
     }
   }
@@ -220,7 +216,7 @@ void World::give_back(std::unique_ptr<bake::BakeCaches> caches) {
   idle_caches_.push_back(std::move(caches));
 }
 
-std::expected<LandblockDetail, tools::ToolError> World::make_detail(std::uint16_t id) {
+std::expected<LandblockDetail, error_chain::ErrorChain> World::make_detail(std::uint16_t id) {
   struct Lease {
     World& world;
     std::unique_ptr<bake::BakeCaches> caches;
@@ -239,9 +235,9 @@ std::expected<LandblockDetail, tools::ToolError> World::make_detail(std::uint16_
     detail.skipped.push_back({"landblock", key | 0xFFFF, "no terrain record in the cell archive"});
   }
   if (!options_.bake_dir && has_terrain_record) {
-    bake::BakedLandblock baked = bake::bake_landblock_with_ground(inputs_, caches, id);
+    bake::BakedLandblock baked = bake::bake_landblock_from_archives_with_ground(inputs_, caches, id);
     terrain = std::move(baked.terrain);
-    here = bake::landblock_lines(id, baked.placements).text;
+    here = landblock_files::landblock_lines(id, baked.placements).text;
   } else if (options_.bake_dir) {
     if (has_terrain_record) {
       auto record = bake::fetch_record<formats::CellLandblock>(archives_.cell, key | 0xFFFF);
@@ -293,7 +289,7 @@ std::expected<LandblockDetail, tools::ToolError> World::make_detail(std::uint16_
   return detail;
 }
 
-std::expected<std::shared_ptr<const LandblockDetail>, tools::ToolError> World::detail(
+std::expected<std::shared_ptr<const LandblockDetail>, error_chain::ErrorChain> World::detail(
     std::uint16_t id) {
   if (auto kept = details_.find(id)) return kept;
   auto made = make_detail(id);
@@ -309,7 +305,7 @@ LandblockSummary World::baked_summary(std::uint16_t id) {
   bake::BakedLandblock baked;
   {
     auto caches = take_caches();
-    baked = bake::bake_landblock_with_ground(inputs_, *caches, id);
+    baked = bake::bake_landblock_from_archives_with_ground(inputs_, *caches, id);
     give_back(std::move(caches));
   }
   summary.has_terrain = baked.terrain.has_value();

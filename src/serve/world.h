@@ -23,9 +23,9 @@
 #include "bake/open_world.h"
 #include "map/map_area.h"
 #include "scenery/footprint.h"
-#include "scenery/maths.h"
+#include "scenery/maths_library.h"
 #include "serve/bounded_cache.h"
-#include "tools/tool_error.h"
+#include "error_chain/error_chain.h"
 
 namespace ostrevane::serve {
 
@@ -89,8 +89,8 @@ inline constexpr std::size_t kMaxSummaryDrifted = 32;
 class World {
  public:
   // Takes the open archives; checks that the bake directories can be listed.
-  [[nodiscard]] static std::expected<std::unique_ptr<World>, tools::ToolError> open(
-      bake::OpenWorld archives, const scenery::Maths& maths, WorldOptions options);
+  [[nodiscard]] static std::expected<std::unique_ptr<World>, error_chain::ErrorChain> open(
+      bake::OpenWorld archives, const scenery::MathsLibrary& maths, WorldOptions options);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -104,7 +104,7 @@ class World {
 
   // The landblock's detail, from the cache or made now. Fails when a landblock file of a bake
   // directory cannot be read or is too large.
-  [[nodiscard]] std::expected<std::shared_ptr<const LandblockDetail>, tools::ToolError> detail(
+  [[nodiscard]] std::expected<std::shared_ptr<const LandblockDetail>, error_chain::ErrorChain> detail(
       std::uint16_t id);
 
   // The landblock's summary, computed at its first use (a failure to read the landblock is kept
@@ -125,9 +125,9 @@ class World {
   }
 
  private:
-  World(bake::OpenWorld archives, const scenery::Maths& maths, WorldOptions options);
+  World(bake::OpenWorld archives, const scenery::MathsLibrary& maths, WorldOptions options);
 
-  [[nodiscard]] std::expected<LandblockDetail, tools::ToolError> make_detail(std::uint16_t id);
+  [[nodiscard]] std::expected<LandblockDetail, error_chain::ErrorChain> make_detail(std::uint16_t id);
   // A summary straight from the bake, without the lines: when nothing is read or compared.
   LandblockSummary baked_summary(std::uint16_t id);
   std::unique_ptr<bake::BakeCaches> take_caches();

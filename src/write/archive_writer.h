@@ -111,7 +111,7 @@ struct WrittenArchive {
 WrittenArchive write_archive(std::vector<ArchiveFile> files, std::uint32_t block_size = 1024);
 
 // Writes `bytes` to `path`, replacing any file there.
-std::expected<void, dat::IoError> save_file(const std::filesystem::path& path,
-                                            std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<void, dat::IoError> save_file(const std::filesystem::path& path,
+                                                          std::span<const std::uint8_t> bytes);
 
 }  // namespace ostrevane::write

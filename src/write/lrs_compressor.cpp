@@ -62,10 +62,12 @@ std::vector<std::uint8_t> compress_lrs(std::span<const std::uint8_t> bytes) {
   // for each position the previous one with the same pair.
   std::vector<std::int32_t> head(65536, kNone);
   std::vector<std::int32_t> previous(n, kNone);
-  auto key_at = [&](std::size_t i) { return bytes[i] | bytes[i + 1] << 8; };
+  auto key_at = [&](std::size_t i) {
+    return std::size_t{bytes[i]} | std::size_t{bytes[i + 1]} << 8;
+  };
   auto insert = [&](std::size_t i) {
     if (i + 1 >= n) return;
-    const int key = key_at(i);
+    const std::size_t key = key_at(i);
     previous[i] = head[key];
     head[key] = static_cast<std::int32_t>(i);
   };

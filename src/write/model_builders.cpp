@@ -10,29 +10,29 @@ namespace ostrevane::write {
 namespace {
 
 struct Bounds {
-  math::Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::max()};
-  math::Vector3 max{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                    std::numeric_limits<float>::lowest()};
+  geometry::Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                        std::numeric_limits<float>::max()};
+  geometry::Vector3 max{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                        std::numeric_limits<float>::lowest()};
 
-  void add(const math::Vector3& p) {
+  void add(const geometry::Vector3& p) {
     min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
     max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
   }
-  math::Vector3 center() const {
+  geometry::Vector3 center() const {
     return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f};
   }
 };
 
 }  // namespace
 
-math::Sphere bounding_sphere(std::span<const math::Vector3> points) {
+geometry::Sphere bounding_sphere(std::span<const geometry::Vector3> points) {
   if (points.empty()) return {};
   Bounds bounds;
-  for (const math::Vector3& p : points) bounds.add(p);
-  const math::Vector3 center = bounds.center();
+  for (const geometry::Vector3& p : points) bounds.add(p);
+  const geometry::Vector3 center = bounds.center();
   float radius_squared = 0.0f;
-  for (const math::Vector3& p : points) {
+  for (const geometry::Vector3& p : points) {
     const float dx = p.x - center.x;
     const float dy = p.y - center.y;
     const float dz = p.z - center.z;
@@ -41,7 +41,7 @@ math::Sphere bounding_sphere(std::span<const math::Vector3> points) {
   return {center, std::sqrt(radius_squared)};
 }
 
-formats::SWVertex make_vertex(const math::Vector3& origin, const math::Vector3& normal,
+formats::SWVertex make_vertex(const geometry::Vector3& origin, const geometry::Vector3& normal,
                               std::vector<formats::Vec2Duv> uvs) {
   assert(uvs.size() <= std::numeric_limits<std::uint16_t>::max());
   formats::SWVertex vertex;
@@ -76,7 +76,7 @@ formats::BspNode bsp_leaf(std::uint32_t leaf_index) {
   return leaf;
 }
 
-formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const math::Sphere& sphere,
+formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const geometry::Sphere& sphere,
                                   std::vector<std::uint16_t> poly_ids, std::uint32_t leaf_word) {
   return formats::BspLeaf{.leaf_index = leaf_index,
                           .leaf_word = leaf_word,
@@ -84,9 +84,9 @@ formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const math::Sphere& 
                           .poly_ids = std::move(poly_ids)};
 }
 
-formats::BspNode bsp_internal(const math::Plane& plane, std::optional<formats::BspNode> pos,
+formats::BspNode bsp_internal(const geometry::Plane& plane, std::optional<formats::BspNode> pos,
                               std::optional<formats::BspNode> neg,
-                              std::optional<math::Sphere> sphere,
+                              std::optional<geometry::Sphere> sphere,
                               std::vector<std::uint16_t> poly_ids) {
   formats::InternalNode internal;
   internal.node_type = formats::bsp_tag_for({.pos = pos.has_value(), .neg = neg.has_value()});
@@ -98,8 +98,9 @@ formats::BspNode bsp_internal(const math::Plane& plane, std::optional<formats::B
   return internal;
 }
 
-formats::BspNode bsp_portal(const math::Plane& plane, formats::BspNode pos, formats::BspNode neg,
-                            std::optional<math::Sphere> sphere, std::vector<std::uint16_t> poly_ids,
+formats::BspNode bsp_portal(const geometry::Plane& plane, formats::BspNode pos,
+                            formats::BspNode neg, std::optional<geometry::Sphere> sphere,
+                            std::vector<std::uint16_t> poly_ids,
                             std::vector<formats::PortalPoly> portals) {
   formats::BspPortal portal;
   portal.splitting_plane = plane;
@@ -111,7 +112,8 @@ formats::BspNode bsp_portal(const math::Plane& plane, formats::BspNode pos, form
   return portal;
 }
 
-std::uint16_t GfxObjBuilder::add_vertex(const math::Vector3& origin, const math::Vector3& normal) {
+std::uint16_t GfxObjBuilder::add_vertex(const geometry::Vector3& origin,
+                                        const geometry::Vector3& normal) {
   assert(vertices_.size() <= std::numeric_limits<std::uint16_t>::max());
   vertices_.push_back(make_vertex(origin, normal));
   return static_cast<std::uint16_t>(vertices_.size() - 1);
@@ -139,12 +141,12 @@ formats::GfxObj GfxObjBuilder::build() const {
   object.id = id_;
   object.surfaces = surfaces_;
   object.vertex_array.vertex_type = formats::kVertexTypeWithVertices;
-  std::vector<math::Vector3> positions;
+  std::vector<geometry::Vector3> positions;
   for (std::size_t i = 0; i < vertices_.size(); ++i) {
     object.vertex_array.vertices.emplace(static_cast<std::uint16_t>(i), vertices_[i]);
     positions.push_back(vertices_[i].origin);
   }
-  const math::Sphere all = bounding_sphere(positions);
+  const geometry::Sphere all = bounding_sphere(positions);
   object.sort_center = all.center;
   if (degrade_id_) {
     object.flags |= formats::kGfxHasDegradeId;
@@ -154,9 +156,9 @@ formats::GfxObj GfxObjBuilder::build() const {
 
   // Split the polygons by the plane x = centre: a polygon goes to the side of its vertices' mean.
   object.flags |= formats::kGfxHasPhysics | formats::kGfxHasDrawing;
-  const math::Plane plane{{1, 0, 0}, -all.center.x};
+  const geometry::Plane plane{{1, 0, 0}, -all.center.x};
   std::vector<std::uint16_t> ids[2];  // positive side, negative side
-  std::vector<math::Vector3> points[2];
+  std::vector<geometry::Vector3> points[2];
   std::vector<std::uint16_t> all_ids;
   for (std::size_t i = 0; i < polygons_.size(); ++i) {
     const auto id = static_cast<std::uint16_t>(i);
@@ -177,7 +179,7 @@ formats::GfxObj GfxObjBuilder::build() const {
 
   std::optional<formats::BspNode> physics[2];
   std::optional<formats::BspNode> drawing[2];
-  for (int side = 0; side < 2; ++side) {
+  for (std::uint32_t side = 0; side < 2; ++side) {
     if (ids[side].empty()) continue;
     physics[side] = bsp_physics_leaf(side, bounding_sphere(points[side]), ids[side]);
     drawing[side] = bsp_leaf(side);
@@ -190,7 +192,7 @@ formats::GfxObj GfxObjBuilder::build() const {
 
 SetupModelBuilder& SetupModelBuilder::add_part(std::uint32_t gfx_obj_id,
                                                const formats::Frame& frame,
-                                               const math::Vector3& scale) {
+                                               const geometry::Vector3& scale) {
   parts_.push_back(gfx_obj_id);
   frames_.push_back(frame);
   scales_.push_back(scale);

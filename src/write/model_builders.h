@@ -13,17 +13,18 @@
 #include "formats/polygon.h"
 #include "formats/setup_model.h"
 #include "formats/vertex_array.h"
-#include "math/plane.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/plane.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 
 namespace ostrevane::write {
 
 // The sphere around the centre of the points' bounding box that holds them all; a zero sphere
 // for no points.
-math::Sphere bounding_sphere(std::span<const math::Vector3> points);
+geometry::Sphere bounding_sphere(std::span<const geometry::Vector3> points);
 
-formats::SWVertex make_vertex(const math::Vector3& origin, const math::Vector3& normal = {0, 0, 1},
+formats::SWVertex make_vertex(const geometry::Vector3& origin,
+                              const geometry::Vector3& normal = {0, 0, 1},
                               std::vector<formats::Vec2Duv> uvs = {});
 
 // A one-sided polygon (stippling 0, sides_type 0) over at most 255 vertex ids, with a zero uv
@@ -37,15 +38,16 @@ formats::AnimationHook make_hook(std::uint32_t hook_type, std::uint32_t param,
 // A leaf as drawing and structure trees hold it: its index only.
 formats::BspNode bsp_leaf(std::uint32_t leaf_index);
 // A leaf as physics trees hold it.
-formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const math::Sphere& sphere,
+formats::BspNode bsp_physics_leaf(std::uint32_t leaf_index, const geometry::Sphere& sphere,
                                   std::vector<std::uint16_t> poly_ids, std::uint32_t leaf_word = 0);
 // An internal node whose tag is chosen from the children given (bsp_tag_for).
-formats::BspNode bsp_internal(const math::Plane& plane, std::optional<formats::BspNode> pos,
+formats::BspNode bsp_internal(const geometry::Plane& plane, std::optional<formats::BspNode> pos,
                               std::optional<formats::BspNode> neg,
-                              std::optional<math::Sphere> sphere = std::nullopt,
+                              std::optional<geometry::Sphere> sphere = std::nullopt,
                               std::vector<std::uint16_t> poly_ids = {});
-formats::BspNode bsp_portal(const math::Plane& plane, formats::BspNode pos, formats::BspNode neg,
-                            std::optional<math::Sphere> sphere = std::nullopt,
+formats::BspNode bsp_portal(const geometry::Plane& plane, formats::BspNode pos,
+                            formats::BspNode neg,
+                            std::optional<geometry::Sphere> sphere = std::nullopt,
                             std::vector<std::uint16_t> poly_ids = {},
                             std::vector<formats::PortalPoly> portals = {});
 
@@ -59,7 +61,8 @@ class GfxObjBuilder {
   explicit GfxObjBuilder(std::uint32_t id) : id_(id) {}
 
   // Ids are handed out from 0 in order.
-  std::uint16_t add_vertex(const math::Vector3& origin, const math::Vector3& normal = {0, 0, 1});
+  std::uint16_t add_vertex(const geometry::Vector3& origin,
+                           const geometry::Vector3& normal = {0, 0, 1});
   std::uint16_t add_polygon(std::vector<std::uint16_t> vertex_ids, std::int16_t surface = 0);
   GfxObjBuilder& set_surfaces(std::vector<std::uint32_t> surfaces);
   GfxObjBuilder& set_degrade_id(std::uint32_t degrade_id);
@@ -81,7 +84,7 @@ class SetupModelBuilder {
   explicit SetupModelBuilder(std::uint32_t id) : id_(id) {}
 
   SetupModelBuilder& add_part(std::uint32_t gfx_obj_id, const formats::Frame& frame = {},
-                              const math::Vector3& scale = {1, 1, 1});
+                              const geometry::Vector3& scale = {1, 1, 1});
 
   formats::SetupModel build() const;
 
@@ -89,7 +92,7 @@ class SetupModelBuilder {
   std::uint32_t id_;
   std::vector<std::uint32_t> parts_;
   std::vector<formats::Frame> frames_;
-  std::vector<math::Vector3> scales_;
+  std::vector<geometry::Vector3> scales_;
 };
 
 }  // namespace ostrevane::write

@@ -53,7 +53,7 @@ struct World {
 
 const World& demo_world() {
   static const World world = [] {
-    demo::DemoWorld demo = demo::make_demo_world({});
+    demo_world::DemoWorld demo = demo_world::make_demo_world({});
     return World{std::move(demo.portal), std::move(demo.cell)};
   }();
   return world;
@@ -219,7 +219,7 @@ TEST(DamagedArchive, TruncatedHeaders) {
   std::vector<Case> cases;
   for (const Side& side : sides(world)) {
     // Before the header, inside its first field, inside version_string, one byte short of its end.
-    for (std::size_t length : {0, 200, 322, 390, 399}) {
+    for (const std::size_t length : {0uz, 200uz, 322uz, 390uz, 399uz}) {
       cases.push_back(damaged_case(world, side, "cut to " + std::to_string(length) + " bytes",
                                    cut(*side.bytes, length), 1, "open " + side.name));
     }
@@ -291,7 +291,7 @@ TEST(DamagedArchive, RandomByteFlips) {
     return std::uniform_int_distribution<std::size_t>(from, to - 1)(random);
   };
   std::vector<Case> cases;
-  for (int variant = 0; variant < 24; ++variant) {
+  for (std::size_t variant = 0; variant < 24; ++variant) {
     const Side side = sides(world)[variant % 2];
     Bytes bytes = *side.bytes;
     const std::uint32_t root = u32_at(bytes, kRootOffsetAt);
@@ -317,7 +317,7 @@ TEST(DamagedArchive, DirectoryCycles) {
     const std::uint32_t root = u32_at(*side.bytes, kRootOffsetAt);
     const std::uint32_t child = u32_at(*side.bytes, root + 4);
     // Branch slot k lies 4 + 4k bytes into a node's first block, after its next-block pointer.
-    const auto branch = [&](const std::string& what, std::uint32_t node, int slot,
+    const auto branch = [&](const std::string& what, std::uint32_t node, std::uint32_t slot,
                             std::uint32_t target) {
       Bytes copy = *side.bytes;
       put_u32(copy, node + 4 + 4 * slot, target);

@@ -8,10 +8,10 @@
 
 #include "apps/run_process.h"
 #include "dat/strings.h"
+#include "error_chain/error_chain.h"
 #include "formats/scene.h"
 #include "inspect/sample_records.h"
 #include "test_support.h"
-#include "tools/tool_error.h"
 #include "write/archive_writer.h"
 #include "write/scene_encoder.h"
 
@@ -231,8 +231,8 @@ TEST_F(OstrevaneDatTool, ShowReportsATruncatedRecordWithItsContext) {
   const auto reader_error = formats::Scene::unpack(cursor);
   ASSERT_FALSE(reader_error.has_value());
   ASSERT_FALSE(reader_error.error().frames().empty());
-  const tools::ToolError expected =
-      tools::ToolError::from(reader_error.error())
+  const error_chain::ErrorChain expected =
+      error_chain::ErrorChain::from(reader_error.error())
           .context("decode 0x12000009 from " + records_ + " as scene");
 
   const ProcessResult r = run({"show", records_, "0x12000009"});

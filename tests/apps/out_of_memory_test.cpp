@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "apps/run_process.h"
-#include "bake/ring_bake.h"
+#include "area/area.h"
 #include "formats/cell_landblock.h"
 #include "formats/region.h"
 #include "formats/scene.h"
@@ -56,7 +56,7 @@ void write_world(const fs::path& dir) {
   model.add_vertex({nan, nan, 0});
 
   std::vector<write::ArchiveFile> cell;
-  for (const std::uint16_t id : bake::ring_landblock_ids()) {
+  for (const std::uint16_t id : area::landblock_ids(area::kRing)) {
     formats::CellLandblock block;
     block.id = std::uint32_t{id} << 16 | 0xFFFF;
     cell.push_back({block.id, write::encode_cell_landblock(block)});

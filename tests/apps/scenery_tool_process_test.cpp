@@ -27,7 +27,7 @@ class SceneryTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir;
-    const demo::DemoWorld world = demo::make_demo_world({});
+    const demo_world::DemoWorld world = demo_world::make_demo_world({});
     dir_->write("client_portal.dat", world.portal);
     dir_->write("client_cell_1.dat", world.cell);
   }

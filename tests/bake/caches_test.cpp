@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include "area/area.h"
 #include "bake/mesh_cache.h"
-#include "bake/placement_line.h"
-#include "bake/ring_bake.h"
 #include "bake/scene_cache.h"
 #include "demo_world/demo_world.h"
 #include "formats/cell_landblock.h"
 #include "formats/region.h"
 #include "formats/scene.h"
+#include "landblock_files/placement_line.h"
 #include "scenery/bake_landblock.h"
 #include "test_support.h"
 #include "write/archive_writer.h"
@@ -24,7 +24,7 @@
 namespace ostrevane::bake {
 namespace {
 
-using math::Vector3;
+using geometry::Vector3;
 
 std::vector<std::uint8_t> mesh(std::uint32_t id, std::vector<Vector3> points) {
   write::GfxObjBuilder builder(id);
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> scene(std::uint32_t id, std::size_t objects) {
   formats::Scene s;
   s.id = id;
   s.objects.resize(objects);
-  for (std::size_t i = 0; i < objects; ++i) s.objects[i].object_id = 0x01000000u + i;
+  for (std::uint32_t i = 0; i < objects; ++i) s.objects[i].object_id = 0x01000000u + i;
   return write::encode_scene(s);
 }
 
@@ -186,7 +186,7 @@ namespace {
 // Baking with caches that already hold every record gives the same placements as baking with
 // empty ones, landblock after landblock of the demo world.
 TEST(CachedBake, WarmCachesGiveTheSameLandblocks) {
-  const demo::DemoWorld world = demo::make_demo_world({});
+  const demo_world::DemoWorld world = demo_world::make_demo_world({});
   testing::TempDir dir;
   auto portal = dat::DatDatabase::open(dir.write("portal.dat", world.portal));
   auto cell = dat::DatDatabase::open(dir.write("cell.dat", world.cell));
@@ -202,7 +202,7 @@ TEST(CachedBake, WarmCachesGiveTheSameLandblocks) {
   const auto scene_lookup = [&](std::uint32_t id) { return scenes.lookup(*portal, id); };
   const auto mesh_lookup = [&](std::uint32_t id) { return meshes.lookup(*portal, id); };
   std::size_t placed = 0;
-  for (std::uint16_t id : ring_landblock_ids()) {
+  for (std::uint16_t id : area::landblock_ids(area::kRing)) {
     auto bytes = cell->get_file(std::uint32_t{id} << 16 | 0xFFFF);
     ASSERT_TRUE(bytes);
     dat::ByteCursor terrain_cursor(*bytes);
@@ -216,7 +216,8 @@ TEST(CachedBake, WarmCachesGiveTheSameLandblocks) {
     const std::vector<scenery::Placement> warm = bake();
     ASSERT_EQ(cold.size(), warm.size()) << std::hex << id;
     for (std::size_t i = 0; i < cold.size(); ++i) {
-      EXPECT_EQ(placement_line(cold[i]), placement_line(warm[i]));  // bit for bit, NaN included
+      EXPECT_EQ(landblock_files::placement_line(cold[i]),
+                landblock_files::placement_line(warm[i]));  // bit for bit, NaN included
     }
     placed += cold.size();
   }

@@ -14,7 +14,7 @@
 namespace ostrevane::bake {
 namespace {
 
-using math::Vector3;
+using geometry::Vector3;
 
 constexpr std::uint32_t kSmall = 0x01000001;  // two vertices
 constexpr std::uint32_t kLarge = 0x01000002;  // kLargeVertices vertices along x

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <thread>
 
-#include "bake/ring_bake.h"
-#include "check/child_process.h"
+#include "area/area.h"
 #include "check/cpu_features.h"
 #include "demo_world/demo_world.h"
+#include "platform/child_process.h"
 #include "test_support.h"
 
 namespace ostrevane::check {
@@ -38,7 +38,7 @@ class DeterminismCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir;
-    const demo::DemoWorld world = demo::make_demo_world({});
+    const demo_world::DemoWorld world = demo_world::make_demo_world({});
     auto opened = bake::open_world(dir_->write("client_portal.dat", world.portal).string(),
                                    dir_->write("client_cell_1.dat", world.cell).string());
     ASSERT_TRUE(opened);
@@ -51,7 +51,7 @@ class DeterminismCheck : public ::testing::Test {
 
   CheckRequest request(std::vector<Variation> variations, std::size_t jobs) {
     CheckRequest request;
-    request.ids = bake::ring_landblock_ids();
+    request.ids = area::landblock_ids(area::kRing);
     request.jobs = jobs;
     request.variations = std::move(variations);
     request.out_dir = out_.path().string();
@@ -84,9 +84,9 @@ TEST_F(DeterminismCheck, OrderReversesTheLandblocks) {
   };
   const auto result = run_check(*world_, req);
   ASSERT_TRUE(result) << result.error().report();
-  std::vector<std::uint16_t> reversed = bake::ring_landblock_ids();
+  std::vector<std::uint16_t> reversed = area::landblock_ids(area::kRing);
   std::reverse(reversed.begin(), reversed.end());
-  EXPECT_EQ(seen["run1"], bake::ring_landblock_ids());
+  EXPECT_EQ(seen["run1"], area::landblock_ids(area::kRing));
   EXPECT_EQ(seen["order"], reversed);
   EXPECT_EQ(outcome(*result, Variation::kOrder).status, Status::kPass);
 }
@@ -129,7 +129,7 @@ TEST_F(DeterminismCheck, JobsRunsOnAnotherNumberOfWorkers) {
 // again; on several, a worker may meet a landblock another one baked in run 1, so it reads a
 // little, far less than fresh caches do.
 TEST_F(DeterminismCheck, CachesRunStartsWarm) {
-  for (const std::size_t jobs : {1, 2}) {
+  for (const std::size_t jobs : {1uz, 2uz}) {
     const auto result = run_check(*world_, request({Variation::kOrder, Variation::kCaches}, jobs));
     ASSERT_TRUE(result) << result.error().report();
     const std::size_t fresh = outcome(*result, Variation::kOrder).records_read;
@@ -168,9 +168,9 @@ TEST_F(DeterminismCheck, CpuMathsRunsInAChildWithoutFma) {
   // The child itself reported that its C library runs without FMA and AVX2.
   EXPECT_NE(cpu.condition.find("(fma=0 avx2=0)"), std::string::npos) << cpu.condition;
   // The tool says so differently with and without the setting.
-  const auto plain = run_child(OSTREVANE_SCENERY_TOOL, {"cpu-features"}, {});
-  const auto tuned = run_child(OSTREVANE_SCENERY_TOOL, {"cpu-features"},
-                               {{kTunablesVariable, kTunablesWithoutFma}});
+  const auto plain = platform::run_process(OSTREVANE_SCENERY_TOOL, {"cpu-features"}, {});
+  const auto tuned = platform::run_process(OSTREVANE_SCENERY_TOOL, {"cpu-features"},
+                                           {{kTunablesVariable, kTunablesWithoutFma}});
   ASSERT_TRUE(plain && tuned);
   EXPECT_EQ(plain->out, describe(active_cpu_maths()) + "\n");
   EXPECT_EQ(tuned->out, "fma=0 avx2=0\n");
@@ -191,21 +191,21 @@ TEST_F(DeterminismCheck, TheRingPassesEveryVariation) {
 // ring, the platform's functions and the portable ones disagree in the last bits of some turns
 // and scale draws.
 TEST_F(DeterminismCheck, MathsVariationMeasuresTheOtherMaths) {
-  for (const scenery::Maths* first : {&scenery::system_maths(), &scenery::portable_maths()}) {
+  using scenery::MathsChoice;
+  for (const MathsChoice first : {MathsChoice::kSystem, MathsChoice::kPortable}) {
     CheckRequest req = request({Variation::kMaths}, 2);
     req.maths = first;
     const auto result = run_check(*world_, req);
     ASSERT_TRUE(result) << result.error().report();
     const VariationOutcome& maths = outcome(*result, Variation::kMaths);
-    const scenery::Maths& other =
-        first == &scenery::system_maths() ? scenery::portable_maths() : scenery::system_maths();
-    EXPECT_EQ(maths.condition,
-              std::string(other.name) + " maths instead of " + std::string(first->name));
+    const std::string first_name(scenery::maths_name(first));
+    const std::string other_name = first == MathsChoice::kSystem ? "portable" : "system";
+    EXPECT_EQ(maths.condition, other_name + " maths instead of " + first_name);
     // Each run's manifest names its maths.
     EXPECT_TRUE(slurp(fs::path(result->run1_dir) / "manifest.tsv")
-                    .ends_with("maths\t" + std::string(first->name) + "\n"));
-    EXPECT_TRUE(slurp(fs::path(maths.run_dir) / "manifest.tsv")
-                    .ends_with("maths\t" + std::string(other.name) + "\n"));
+                    .ends_with("maths\t" + first_name + "\n"));
+    EXPECT_TRUE(
+        slurp(fs::path(maths.run_dir) / "manifest.tsv").ends_with("maths\t" + other_name + "\n"));
     // A change of maths, when it changes anything, changes placements of the drifted landblocks.
     EXPECT_EQ(maths.status == Status::kDrift, !maths.drifted.empty());
     EXPECT_EQ(maths.drifted.empty(), maths.changed_placements == 0);

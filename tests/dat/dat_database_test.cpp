@@ -733,12 +733,12 @@ TEST_F(DatDatabaseTest, ThreadsReadOneArchiveAtOnce) {
     }
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (std::size_t t = 0; t < 4; ++t) {
       threads.emplace_back([&, t] {
         const std::size_t n = expected.size();
         for (std::size_t k = 0; k < 3 * n; ++k) {
           // Each thread in its own order.
-          const std::size_t i = (k * (2 * t + 1) + static_cast<std::size_t>(t) * 97) % n;
+          const std::size_t i = (k * (2 * t + 1) + t * 97) % n;
           const DatFileEntry* entry = archive->find(archive->entries()[i].id);
           auto data = archive->get_file(entry->id);
           if (!data || *data != expected[i]) ++mismatches;

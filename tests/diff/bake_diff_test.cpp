@@ -9,13 +9,13 @@
 #include <cmath>
 #include <functional>
 
-#include "area/area_bake.h"
-#include "bake/landblock_file.h"
+#include "area/area.h"
 #include "bake/open_world.h"
-#include "bake/placement_line.h"
-#include "bake/ring_bake.h"
 #include "demo_world/demo_world.h"
 #include "diff/bake_dir.h"
+#include "landblock_files/placement_line.h"
+#include "parallel_bake/area_bake.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace ostrevane::diff {
@@ -50,7 +50,7 @@ BakeDir base() {
 // The path the diff gives a file of `directory`: the directory's path as passed, a slash, the
 // name (on Windows too, where the directory's own separators are backslashes).
 std::string in(const fs::path& directory, std::string_view name) {
-  return bake::join_path(directory.string(), name);
+  return platform::join_path(directory.string(), name);
 }
 
 // x of the second placement of 0xA9B4, as its line holds it.
@@ -200,7 +200,7 @@ TEST_F(BakeDiffTest, FindsWhatDiffersBetweenTwoBakes) {
 TEST_F(BakeDiffTest, NamesTheMembersThatDifferAndByHowMuch) {
   BakeDir b_dir = base();
   std::vector<std::string> lines;
-  for (const std::string_view line : bake::split_lines(b_dir.file(0xA9B4)))
+  for (const std::string_view line : landblock_files::split_lines(b_dir.file(0xA9B4)))
     lines.emplace_back(line);
   std::string second = lines[1];
   second = with(second, kX, "21.250010");
@@ -263,7 +263,7 @@ TEST_F(BakeDiffTest, MalformedLinesGiveTheirPathAndLine) {
   const LineDifference& first = *long_line.first_difference;
   EXPECT_EQ(first.line, 1u);
   EXPECT_TRUE(first.a->truncated);
-  EXPECT_EQ(first.a->text.size(), bake::kMaxPlacementLineLength + 1);
+  EXPECT_EQ(first.a->text.size(), landblock_files::kMaxPlacementLineLength + 1);
   EXPECT_FALSE(first.b);
   ASSERT_EQ(first.malformed.size(), 1u);
   EXPECT_NE(first.malformed[0].message.find("longer"), std::string::npos);
@@ -362,23 +362,23 @@ TEST_F(BakeDiffTest, DirectoriesThatCannotBeReadAreErrorsNamingThePath) {
 // Two bakes of the demo world's ring, the second nudged through the bake's test seam.
 TEST(BakeDiffOfDemoBakes, FindsTextAndBitsDrift) {
   ostrevane::testing::TempDir dir;
-  const demo::DemoWorld world = demo::make_demo_world({});
+  const demo_world::DemoWorld world = demo_world::make_demo_world({});
   auto opened = bake::open_world(dir.write("portal.dat", world.portal).string(),
                                  dir.write("cell.dat", world.cell).string());
   ASSERT_TRUE(opened);
   const bake::BakeInputs inputs{opened->region, opened->portal, opened->cell};
-  const std::vector<std::uint16_t> ids = bake::ring_landblock_ids();
+  const std::vector<std::uint16_t> ids = area::landblock_ids(area::kRing);
   const auto bake_into = [&](const fs::path& out, std::size_t jobs, auto adjust) {
     fs::create_directories(out);
-    area::AreaBakeOptions options;
+    parallel_bake::AreaBakeOptions options;
     options.jobs = jobs;
     options.out_dir = out.string();
     options.adjust_placements = adjust;
-    area::CachePool caches;
-    auto result = area::bake_area(inputs, ids, options, caches);
+    parallel_bake::CachePool caches;
+    auto result = parallel_bake::bake_area(inputs, ids, options, caches);
     ASSERT_TRUE(result);
-    spill(out / "manifest.tsv",
-          area::format_manifest(area::make_manifest(std::move(result->rows), "system")));
+    spill(out / "manifest.tsv", bake_manifest::format_manifest(bake_manifest::make_manifest(
+                                    std::move(result->rows), "system")));
   };
   const auto none = [](std::uint16_t, std::vector<scenery::Placement>&) {};
   bake_into(dir.path() / "one", 1, none);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "area/manifest.h"
-#include "area/placement_digest.h"
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "bake_manifest/manifest.h"
+#include "bake_manifest/placement_digest.h"
 #include "digest/sha256.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 
 namespace ostrevane::diff::testing {
 
@@ -48,17 +48,17 @@ class BakeDir {
  public:
   // The landblock's file and row from its placements.
   BakeDir& add(std::uint16_t id, const std::vector<scenery::Placement>& placements) {
-    const bake::LandblockLines lines = bake::landblock_lines(id, placements);
+    const landblock_files::LandblockLines lines = landblock_files::landblock_lines(id, placements);
     files_[id] = lines.text;
     rows_[id] = {id, lines.count, digest::to_hex(digest::sha256(lines.text)),
-                 digest::to_hex(area::placement_bits_digest(placements))};
+                 digest::to_hex(bake_manifest::placement_bits_digest(placements))};
     return *this;
   }
   // The landblock's file as given; its row counts its lines, and its bit digest stands for the
   // text's.
   BakeDir& add_text(std::uint16_t id, const std::string& text) {
     files_[id] = text;
-    rows_[id] = {id, static_cast<std::uint32_t>(bake::split_lines(text).size()),
+    rows_[id] = {id, static_cast<std::uint32_t>(landblock_files::split_lines(text).size()),
                  digest::to_hex(digest::sha256(text)),
                  digest::to_hex(digest::sha256("bits of " + text))};
     return *this;
@@ -68,25 +68,25 @@ class BakeDir {
     rows_.erase(id);
     return *this;
   }
-  area::ManifestRow& row(std::uint16_t id) { return rows_.at(id); }
+  bake_manifest::ManifestRow& row(std::uint16_t id) { return rows_.at(id); }
   std::string& file(std::uint16_t id) { return files_.at(id); }
 
   // Writes the files, and manifest.tsv made with `maths` unless that is empty.
   void write(const fs::path& directory, const std::string& maths = "system") const {
     fs::create_directories(directory);
     for (const auto& [id, text] : files_) {
-      std::ofstream(directory / bake::landblock_file_name(id), std::ios::binary) << text;
+      std::ofstream(directory / landblock_files::landblock_file_name(id), std::ios::binary) << text;
     }
     if (maths.empty()) return;
-    std::vector<area::ManifestRow> rows;
+    std::vector<bake_manifest::ManifestRow> rows;
     for (const auto& [id, row] : rows_) rows.push_back(row);
     std::ofstream(directory / "manifest.tsv", std::ios::binary)
-        << area::format_manifest(area::make_manifest(std::move(rows), maths));
+        << bake_manifest::format_manifest(bake_manifest::make_manifest(std::move(rows), maths));
   }
 
  private:
   std::map<std::uint16_t, std::string> files_;
-  std::map<std::uint16_t, area::ManifestRow> rows_;
+  std::map<std::uint16_t, bake_manifest::ManifestRow> rows_;
 };
 
 inline std::string slurp(const fs::path& path) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bake/placement_line.h"
 #include "diff/bake_dir.h"
+#include "landblock_files/placement_line.h"
 #include "test_support.h"
 
 namespace ostrevane::diff {
@@ -61,7 +61,7 @@ TEST(FileCompare, FindsTheFirstDifferingLineAndCountsBothFiles) {
   line_164_changed[340] = '#';
   const std::string long_a = std::string(1000, 'a') + "X\n";
   const std::string long_b = std::string(1000, 'a') + "Y\n";
-  const std::string kept(bake::kMaxPlacementLineLength + 1, 'a');
+  const std::string kept(landblock_files::kMaxPlacementLineLength + 1, 'a');
 
   const struct {
     const char* name;

@@ -16,8 +16,8 @@ using write::bsp_leaf;
 using write::bsp_physics_leaf;
 using write::bsp_portal;
 
-const math::Plane kPlane{{0, 0, 1}, -2};
-const math::Sphere kSphere{{1, 2, 3}, 4};
+const geometry::Plane kPlane{{0, 0, 1}, -2};
+const geometry::Sphere kSphere{{1, 2, 3}, 4};
 
 std::vector<std::uint8_t> encoded(const BspNode& node, BspTreeKind kind) {
   write::ByteWriter out;

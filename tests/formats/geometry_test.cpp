@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "formats/frame.h"
-#include "math/plane.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "geometry/plane.h"
+#include "geometry/quaternion.h"
+#include "geometry/sphere.h"
+#include "geometry/vector3.h"
 #include "test_support.h"
 #include "write/record_encoder.h"
 
@@ -39,7 +39,7 @@ TEST(Quaternion, StoredScalarFirst) {
   ByteCursor cursor(bytes);
   const auto q = read_quaternion(cursor);
   ASSERT_TRUE(q);
-  EXPECT_EQ(*q, (math::Quaternion{1.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(*q, (geometry::Quaternion{1.0f, 0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(cursor.position(), 16u);
 }
 
@@ -78,7 +78,7 @@ TEST(Plane, ReadsSixteenBytesWithDLast) {
   ByteCursor cursor(bytes);
   const auto plane = read_plane(cursor);
   ASSERT_TRUE(plane);
-  EXPECT_EQ(*plane, (math::Plane{{0.0f, 0.0f, 1.0f}, -2.5f}));
+  EXPECT_EQ(*plane, (geometry::Plane{{0.0f, 0.0f, 1.0f}, -2.5f}));
   EXPECT_EQ(cursor.position(), 16u);
 }
 
@@ -112,10 +112,10 @@ TEST(Geometry, NanAndInfinityBitPatternsUnchanged) {
 // Every record: the encoder's bytes read back to the same value, and every cut-off of them
 // fails with a short read and leaves the cursor where the record started.
 TEST(Geometry, RoundTripsAndEveryPrefixFails) {
-  const math::Vector3 v{1.5f, -2.0f, 1e30f};
-  const math::Quaternion q{0.5f, -0.5f, 0.25f, 0.75f};
-  const math::Plane plane{{0.0f, 1.0f, 0.0f}, 3.0f};
-  const math::Sphere sphere{{4.0f, 5.0f, 6.0f}, 7.0f};
+  const geometry::Vector3 v{1.5f, -2.0f, 1e30f};
+  const geometry::Quaternion q{0.5f, -0.5f, 0.25f, 0.75f};
+  const geometry::Plane plane{{0.0f, 1.0f, 0.0f}, 3.0f};
+  const geometry::Sphere sphere{{4.0f, 5.0f, 6.0f}, 7.0f};
   const formats::Frame frame{{10.0f, 20.0f, 30.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
   const formats::Vec2Duv uv{0.125f, 0.875f};
 

@@ -82,14 +82,14 @@ TEST(GfxObj, PhysicsTreeIsReadEvenWithoutPolygons) {
   out.u32(0);    // vertices
   out.u8(0x00);  // physics polygon count
   write::encode(out, write::bsp_physics_leaf(3, {{0, 0, 0}, 1}, {}), BspTreeKind::Physics);
-  write::encode(out, math::Vector3{1, 2, 3});  // sort_center
+  write::encode(out, geometry::Vector3{1, 2, 3});  // sort_center
   const auto bytes = out.take();
   EXPECT_EQ(bytes.size(), GfxObj::kMinSize + 1 + 32);
   const auto parsed = test::parse_all(bytes, GfxObj::unpack);
   ASSERT_TRUE(parsed.has_value()) << parsed.error().report();
   ASSERT_TRUE(parsed->physics_bsp.has_value());
   EXPECT_EQ(std::get<BspLeaf>(parsed->physics_bsp->form).leaf_index, 3u);
-  EXPECT_EQ(parsed->sort_center, (math::Vector3{1, 2, 3}));
+  EXPECT_EQ(parsed->sort_center, (geometry::Vector3{1, 2, 3}));
 }
 
 TEST(GfxObj, DegradeIdIsPresentWheneverItsFlagIsSet) {
@@ -117,7 +117,7 @@ TEST(GfxObj, PackedPolygonCountsInEveryForm) {
     out.u8(0);
     out.u32(1);
     out.u32(0);
-    write::encode(out, math::Vector3{});
+    write::encode(out, geometry::Vector3{});
     out.raw(count);
     for (std::uint16_t id = 10; id < 15; ++id) {
       out.u16(id);
@@ -145,7 +145,7 @@ TEST(GfxObj, LaterPolygonIdReplacesEarlierOne) {
   out.u16(7);
   write::encode(out, write::make_polygon({3, 4, 5, 6}));
   write::encode(out, write::bsp_physics_leaf(0, {}, {7}), BspTreeKind::Physics);
-  write::encode(out, math::Vector3{});
+  write::encode(out, geometry::Vector3{});
   const auto bytes = out.take();
   const auto parsed = test::parse_all(bytes, GfxObj::unpack);
   ASSERT_TRUE(parsed.has_value());
@@ -160,12 +160,12 @@ TEST(GfxObj, OtherVertexTypesLeaveTheSectionsAfterTheCount) {
   out.u8(0);
   out.u32(2);  // vertex type 2: the count is ignored, no vertex bytes follow
   out.u32(5);
-  write::encode(out, math::Vector3{7, 8, 9});  // sort_center
+  write::encode(out, geometry::Vector3{7, 8, 9});  // sort_center
   const auto bytes = out.take();
   const auto parsed = test::parse_all(bytes, GfxObj::unpack);
   ASSERT_TRUE(parsed.has_value());
   EXPECT_TRUE(parsed->vertex_array.vertices.empty());
-  EXPECT_EQ(parsed->sort_center, (math::Vector3{7, 8, 9}));
+  EXPECT_EQ(parsed->sort_center, (geometry::Vector3{7, 8, 9}));
 }
 
 TEST(GfxObj, HugeCountsEndInTheShortRead) {
@@ -173,7 +173,7 @@ TEST(GfxObj, HugeCountsEndInTheShortRead) {
     const char* name;
     std::uint32_t flags;
     std::vector<std::uint8_t> count;  // replaces the count byte at offset 8 or 17
-    std::size_t at;
+    std::ptrdiff_t at;
   };
   const Case cases[] = {
       {"surfaces", 0, {0xFF, 0xFF, 0xFF, 0xFF}, 8},
@@ -189,7 +189,7 @@ TEST(GfxObj, HugeCountsEndInTheShortRead) {
     out.u32(1);
     out.u32(0);
     if (test.flags & kGfxHasPhysics) out.u8(0);
-    write::encode(out, math::Vector3{});
+    write::encode(out, geometry::Vector3{});
     if (test.flags & kGfxHasDrawing) out.u8(0);
     auto bytes = out.take();
     bytes.erase(bytes.begin() + test.at);

@@ -109,7 +109,7 @@ TEST(SetupModel, FlagsDecideThePerPartLists) {
     model.flags = test.flags;
     model.parts.assign(test.parts, 0x01000001);
     model.parent_indices.assign(test.parent_indices, 5);
-    model.default_scales.assign(test.default_scales, math::Vector3{1, 2, 3});
+    model.default_scales.assign(test.default_scales, geometry::Vector3{1, 2, 3});
     const auto bytes = write::encode_setup_model(model);
     EXPECT_EQ(bytes.size(), SetupModel::kMinSize + 4 * (test.parts + test.parent_indices) +
                                 12 * test.default_scales);

@@ -169,7 +169,7 @@ TEST(RecordJson, DamagedRecordsThatParseAreValidJson) {
 TEST(RecordJson, DeepestTreeIsWrittenWhole) {
   formats::BspNode node = write::bsp_leaf(7);
   for (std::size_t level = 1; level < formats::kMaxBspDepth; ++level) {
-    node = write::bsp_internal({{1, 0, 0}, 0}, std::move(node), std::nullopt, math::Sphere{});
+    node = write::bsp_internal({{1, 0, 0}, 0}, std::move(node), std::nullopt, geometry::Sphere{});
   }
   formats::GfxObj object;
   object.id = 0x01000002;

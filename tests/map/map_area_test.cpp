@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 #include "map/map_world.h"
 #include "test_support.h"
 
@@ -20,7 +20,9 @@ using namespace ostrevane::map::testing;
 // The lines the bake gives a landblock of the test world.
 std::string baked_text(const MapWorld& world, std::uint16_t id) {
   bake::BakeCaches caches;
-  return bake::landblock_lines(id, bake::bake_landblock(world.inputs(), caches, id)).text;
+  return landblock_files::landblock_lines(
+             id, bake::bake_landblock_from_archives(world.inputs(), caches, id))
+      .text;
 }
 
 class MapAreaTest : public ::testing::Test {
@@ -31,7 +33,9 @@ class MapAreaTest : public ::testing::Test {
   }
 
   void write(const std::string& side, std::uint16_t id, const std::string& text) {
-    std::ofstream((dir_ / side / bake::landblock_file_name(id)).string(), std::ios::binary) << text;
+    std::ofstream((dir_ / side / landblock_files::landblock_file_name(id)).string(),
+                  std::ios::binary)
+        << text;
   }
 
   MapOptions compare_options() {
@@ -69,7 +73,7 @@ TEST_F(MapAreaTest, BakesTheAreaWithItsTerrainRoadsAndBuildings) {
   // Every line the bake gives, in its order, and nothing else.
   for (const MapLandblock& landblock : map->landblocks) {
     const std::string text = baked_text(*world_, landblock.id);
-    const std::vector<std::string_view> lines = bake::split_lines(text);
+    const std::vector<std::string_view> lines = landblock_files::split_lines(text);
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(landblock.placements.size(), lines.size());
     EXPECT_EQ(landblock.placement_count, lines.size());
@@ -88,7 +92,7 @@ TEST_F(MapAreaTest, BakesTheAreaWithItsTerrainRoadsAndBuildings) {
 TEST_F(MapAreaTest, ComparedWithAnotherBakeMarksTheLandblocksAndPlacementsThatDiffer) {
   const std::string west = baked_text(*world_, kWest);
   const std::string east = baked_text(*world_, kEast);
-  const std::vector<std::string_view> east_lines = bake::split_lines(east);
+  const std::vector<std::string_view> east_lines = landblock_files::split_lines(east);
   const std::string first(east_lines[0]);
   std::string moved = first;
   const std::size_t x_at = moved.find("\"x\":");
@@ -118,8 +122,8 @@ TEST_F(MapAreaTest, ComparedWithAnotherBakeMarksTheLandblocksAndPlacementsThatDi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(dir_ / "a" / bake::landblock_file_name(kEast));
-    fs::remove(dir_ / "b" / bake::landblock_file_name(kEast));
+    fs::remove(dir_ / "a" / landblock_files::landblock_file_name(kEast));
+    fs::remove(dir_ / "b" / landblock_files::landblock_file_name(kEast));
     write("a", kWest, west);
     write("b", kWest, west);
     if (c.a) write("a", kEast, *c.a);
@@ -154,7 +158,7 @@ TEST_F(MapAreaTest, LeavesOutLinesThatAreNotPlacementLines) {
   options.bake_dir = (dir_ / "a").string();
   auto map = gather_map(world_->inputs(), options);
   ASSERT_TRUE(map) << map.error().report();
-  EXPECT_EQ(map->landblocks[0].placements.size(), bake::split_lines(west).size());
+  EXPECT_EQ(map->landblocks[0].placements.size(), landblock_files::split_lines(west).size());
   EXPECT_EQ(map->malformed_lines(), 2u);
   // The east landblock has no file in the bake: drawn without placements.
   EXPECT_FALSE(map->landblocks[1].baked);
@@ -177,11 +181,11 @@ TEST_F(MapAreaTest, FailsNamingABakeDirectoryItCannotRead) {
 
 TEST_F(MapAreaTest, FailsNamingALandblockFileItCannotRead) {
   // A directory where the landblock's file should be.
-  fs::create_directories(dir_ / "b" / bake::landblock_file_name(kEast));
+  fs::create_directories(dir_ / "b" / landblock_files::landblock_file_name(kEast));
   auto map = gather_map(world_->inputs(), compare_options());
   ASSERT_FALSE(map);
   EXPECT_EQ(map.error().chain().front(),
-            "read " + (dir_ / "b" / bake::landblock_file_name(kEast)).string());
+            "read " + (dir_ / "b" / landblock_files::landblock_file_name(kEast)).string());
 }
 
 TEST_F(MapAreaTest, RefusesMoreThanItCanHold) {
@@ -201,7 +205,7 @@ TEST_F(MapAreaTest, RefusesMoreThanItCanHold) {
   ASSERT_FALSE(map);
   EXPECT_EQ(map.error().chain(),
             (std::vector<std::string>{
-                "read " + (dir_ / "a" / bake::landblock_file_name(kWest)).string(),
+                "read " + (dir_ / "a" / landblock_files::landblock_file_name(kWest)).string(),
                 "larger than " + std::to_string(west.size() - 1) + " bytes: too large to draw"}));
   options.max_file_bytes = std::max(west.size(), east.size());
   EXPECT_TRUE(gather_map(world_->inputs(), options)) << "files of at most the limit";

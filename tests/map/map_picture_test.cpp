@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "apps/run_process.h"
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 #include "map/map_area.h"
 #include "map/map_svg.h"
 #include "map/map_world.h"
@@ -42,7 +42,8 @@ class Xml {
              xmlFreeDoc) {
     if (doc_) {
       context_.reset(xmlXPathNewContext(doc_.get()));
-      xmlXPathRegisterNs(context_.get(), BAD_CAST "s", BAD_CAST kSvgNamespace);
+      xmlXPathRegisterNs(context_.get(), reinterpret_cast<const xmlChar*>("s"),
+                         reinterpret_cast<const xmlChar*>(kSvgNamespace));
     }
   }
   bool parsed() const { return doc_ != nullptr; }
@@ -50,7 +51,8 @@ class Xml {
   // The string values of the nodes the expression selects.
   std::vector<std::string> strings(const std::string& xpath) const {
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(BAD_CAST xpath.c_str(), context_.get()), xmlXPathFreeObject);
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context_.get()),
+        xmlXPathFreeObject);
     std::vector<std::string> values;
     if (!result || result->nodesetval == nullptr) return values;
     for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
@@ -154,8 +156,10 @@ TEST_F(MapPictureTest, IsSelfContainedXmlWithOnePlacementElementPerPlacement) {
   for (std::uint16_t id : {kWest, kEast}) {
     bake::BakeCaches caches;
     const std::string text =
-        bake::landblock_lines(id, bake::bake_landblock(world_->inputs(), caches, id)).text;
-    for (std::string_view line : bake::split_lines(text)) lines.emplace_back(line);
+        landblock_files::landblock_lines(
+            id, bake::bake_landblock_from_archives(world_->inputs(), caches, id))
+            .text;
+    for (std::string_view line : landblock_files::split_lines(text)) lines.emplace_back(line);
   }
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(xml.count(with_class("placement")), lines.size());
@@ -176,10 +180,12 @@ TEST_F(MapPictureTest, RenderedShowsRoadsBuildingsPlacementsAndDrift) {
   fs::create_directories(dir_ / "other");
   for (std::uint16_t id : {kWest, kEast}) {
     bake::BakeCaches caches;
-    std::string text =
-        bake::landblock_lines(id, bake::bake_landblock(world_->inputs(), caches, id)).text;
+    std::string text = landblock_files::landblock_lines(
+                           id, bake::bake_landblock_from_archives(world_->inputs(), caches, id))
+                           .text;
     if (id == kEast) text.replace(text.find("\"x\":"), 5, "\"x\":1");
-    std::ofstream((dir_ / "other" / bake::landblock_file_name(id)).string(), std::ios::binary)
+    std::ofstream((dir_ / "other" / landblock_files::landblock_file_name(id)).string(),
+                  std::ios::binary)
         << text;
   }
   MapOptions options;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/platform_file.h"
+#include "platform/file.h"
+#include "platform/temporary_directory.h"
 
 namespace ostrevane::platform {
 namespace {
@@ -36,17 +38,15 @@ std::string slurp(const fs::path& path) {
 class FileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto made = platform::make_temp_directory("ostrevane-platform-");
+    auto made = TemporaryDirectory::create("ostrevane-platform-");
     ASSERT_TRUE(made) << made.error().message();
-    dir_ = *made;
+    temporary_.emplace(std::move(*made));
+    dir_ = temporary_->path();
     std::ofstream(dir_ / "file") << "x";
     fs::create_directory(dir_ / "directory");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
 
+  std::optional<TemporaryDirectory> temporary_;
   fs::path dir_;
 };
 
@@ -186,29 +186,50 @@ TEST_F(FileSystem, FilesWithUtf8NamesAreWrittenAndRead) {
       platform::write_file(platform::path_from_utf8(path), bytes_of("content"), fs::perms{0644}));
   EXPECT_TRUE(platform::exists(platform::path_from_utf8(path)));
   EXPECT_EQ(slurp(dir_ / std::u8string(kWideName.begin(), kWideName.end())), "content");
-  auto file = platform::open_read_only(platform::path_from_utf8(path));
+  auto file = File::open_read_only(platform::path_from_utf8(path));
   ASSERT_TRUE(file) << file.error().message();
   std::uint8_t out[16];
-  auto got = platform::read_some_at(*file, 0, out);
-  platform::close_file(*file);
+  auto got = file->read_some_at(0, out);
   ASSERT_TRUE(got);
   EXPECT_EQ(std::string(out, out + *got), "content");
 }
 
-TEST(TempDirectory, EachCallMakesANewEmptyDirectory) {
-  auto first = platform::make_temp_directory("ostrevane-platform-");
-  auto second = platform::make_temp_directory("ostrevane-platform-");
+TEST(TemporaryDirectory, EachIsNewPrivateAndGoesWithItsOwner) {
+  auto first = TemporaryDirectory::create("ostrevane-platform-");
+  auto second = TemporaryDirectory::create("ostrevane-platform-");
   ASSERT_TRUE(first && second);
-  EXPECT_NE(*first, *second);
-  for (const fs::path& made : {*first, *second}) {
-    EXPECT_TRUE(platform::is_directory(made));
-    EXPECT_TRUE(fs::is_empty(made));
-    EXPECT_EQ(made, fs::temp_directory_path() / made.filename());
-    const std::string name = platform::utf8_from_path(made.filename());
+  EXPECT_NE(first->path(), second->path());
+  for (const TemporaryDirectory* made : {&*first, &*second}) {
+    EXPECT_TRUE(platform::is_directory(made->path()));
+    EXPECT_TRUE(fs::is_empty(made->path()));
+    EXPECT_EQ(made->path(), fs::temp_directory_path() / made->path().filename());
+    EXPECT_EQ(made->utf8(), platform::utf8_from_path(made->path()));
+    const std::string name = platform::utf8_from_path(made->path().filename());
     EXPECT_EQ(name.size(), std::string_view("ostrevane-platform-").size() + 6);
     EXPECT_TRUE(name.starts_with("ostrevane-platform-")) << name;
-    fs::remove(made);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(made->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
   }
+
+  // Everything inside goes with the directory; a link inside is removed, not followed.
+  const fs::path outside = second->path() / "kept";
+  std::ofstream(outside) << "kept";
+  const fs::path first_path = first->path();
+  fs::create_directories(first_path / "a" / "b");
+  std::ofstream(first_path / "a" / "b" / "file") << "x";
+#ifndef _WIN32
+  fs::create_directory_symlink(second->path(), first_path / "link");
+#endif
+  {
+    // Moving hands the directory over: the moved-from owner removes nothing.
+    std::optional<TemporaryDirectory> owner(std::move(*first));
+    TemporaryDirectory moved = std::move(*owner);
+    owner.reset();
+    EXPECT_TRUE(platform::is_directory(first_path));
+  }
+  EXPECT_FALSE(platform::exists(first_path));
+  EXPECT_EQ(slurp(outside), "kept");
 }
 
 }  // namespace

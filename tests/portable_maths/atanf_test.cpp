@@ -58,7 +58,7 @@ TEST(Atanf, SpecialValues) {
 TEST(Atanf, AroundTheReductionPoints) {
   // Around the points k/16 and 16/k where the reduction changes k, and around 1.
   std::vector<float> arguments;
-  for (int k = 1; k <= 16; ++k) {
+  for (float k = 1; k <= 16; ++k) {
     for (float centre : {(k - 0.5f) / 16.0f, k / 16.0f, 16.0f / (k - 0.5f), 16.0f / k}) {
       float x = centre;
       for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0f);

@@ -61,8 +61,8 @@ struct World {
   }
 
   // Leaves scenery only at vertex (x, y).
-  void only_vertex(int x, int y) {
-    for (int i = 0; i < 81; ++i) {
+  void only_vertex(std::size_t x, std::size_t y) {
+    for (std::size_t i = 0; i < 81; ++i) {
       if (i != x * 9 + y) landblock.terrain[i] = kNoSceneWord;
     }
   }
@@ -105,7 +105,9 @@ TEST(BakeLandblock, ObjectAtTheVertexIsPlacedAtEveryVertexInOrder) {
   for (std::uint32_t i = 0; i < 81; ++i) {
     const std::uint32_t vx = i / 9;
     const std::uint32_t vy = i % 9;
-    EXPECT_EQ(placements[i], unturned(kPointModel, 24.0f * vx, 24.0f * vy, 10, vx, vy, 0)) << i;
+    EXPECT_EQ(placements[i], unturned(kPointModel, 24.0f * static_cast<float>(vx),
+                                      24.0f * static_cast<float>(vy), 10, vx, vy, 0))
+        << i;
   }
 }
 
@@ -194,7 +196,8 @@ TEST(BakeLandblock, SceneChoiceFollowsTheSceneHash) {
 TEST(BakeLandblock, QuarterTurnsOfTheOffset) {
   // offset (5, 2) at four vertices of 0xA9B4, one per quadrant value
   struct Case {
-    int vx, vy, quadrant;
+    std::uint32_t vx, vy;
+    int quadrant;
     float x, y;
   };
   const Case cases[] = {
@@ -229,7 +232,7 @@ TEST(BakeLandblock, QuarterTurnsOfTheOffset) {
 TEST(BakeLandblock, BoundsIncludeZeroAnd192) {
   // all three vertices keep their offsets (quadrant 0)
   struct Case {
-    int vx, vy;
+    std::uint32_t vx, vy;
     float ox, oy;
     bool placed;
   };
@@ -249,8 +252,8 @@ TEST(BakeLandblock, BoundsIncludeZeroAnd192) {
     const std::vector<Placement> placements = world.bake();
     ASSERT_EQ(placements.size(), c.placed ? 1u : 0u) << c.vx << "," << c.vy << " " << c.ox;
     if (c.placed) {
-      EXPECT_EQ(placements[0].x, 24.0f * c.vx + c.ox);
-      EXPECT_EQ(placements[0].y, 24.0f * c.vy + c.oy);
+      EXPECT_EQ(placements[0].x, 24.0f * static_cast<float>(c.vx) + c.ox);
+      EXPECT_EQ(placements[0].y, 24.0f * static_cast<float>(c.vy) + c.oy);
     }
   }
 }
@@ -461,12 +464,12 @@ TEST(BakeLandblock, RoadAtTheCellCornerBlocksPlacement) {
     World world;
     world.only_vertex(4, 0);
     world.scenes[kScene] = {object(kPointModel, -66, 10)};
-    if (c.word >= 0) world.landblock.terrain[c.word] |= c.road;
+    if (c.word >= 0) world.landblock.terrain[static_cast<std::size_t>(c.word)] |= c.road;
     EXPECT_EQ(world.bake().size(), c.placed ? 1u : 0u) << c.word << " " << c.road;
   }
 
   // at (192, 192) the cell index is 8 on both axes: word 80
-  for (const int word : {80, 70, 79, 71}) {
+  for (const std::size_t word : {80uz, 70uz, 79uz, 71uz}) {
     World world;
     world.only_vertex(8, 8);
     world.scenes[kScene] = {object(kPointModel, 0, 0)};
@@ -489,10 +492,11 @@ TEST(BakeLandblock, ObjectsWithoutAMeshAreNotPlaced) {
 // Height byte H(x, y) = x·y + x + 2·y, table[b] = b.
 World warped_world() {
   World world;
-  for (int b = 0; b < 256; ++b) world.region.land_height_table[b] = static_cast<float>(b);
-  for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 9; ++y)
+  for (std::size_t b = 0; b < 256; ++b) world.region.land_height_table[b] = static_cast<float>(b);
+  for (std::size_t x = 0; x < 9; ++x) {
+    for (std::size_t y = 0; y < 9; ++y) {
       world.landblock.height[x * 9 + y] = static_cast<std::uint8_t>(x * y + x + 2 * y);
+    }
   }
   return world;
 }
@@ -518,8 +522,10 @@ TEST(BakeLandblock, HeightComesFromTheTerrainSurface) {
 TEST(BakeLandblock, SlopeLimitsOnlyWithTheSlopeMode) {
   // H = 24·x: slope atan(1) = 0.785 everywhere except at x = 192, where it is 0
   World world;
-  for (int b = 0; b < 256; ++b) world.region.land_height_table[b] = 24.0f * static_cast<float>(b);
-  for (int i = 0; i < 81; ++i) world.landblock.height[i] = static_cast<std::uint8_t>(i / 9);
+  for (std::size_t b = 0; b < 256; ++b) {
+    world.region.land_height_table[b] = 24.0f * static_cast<float>(b);
+  }
+  for (std::size_t i = 0; i < 81; ++i) world.landblock.height[i] = static_cast<std::uint8_t>(i / 9);
   world.scenes[kScene] = {object(kPointModel, 0, 0)};
   struct Case {
     bool slope_mode;

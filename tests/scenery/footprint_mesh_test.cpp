@@ -43,7 +43,7 @@ std::string show(const Footprint& f) {
 
 // The footprint of a list of the mesh by the reference loop.
 Footprint footprint_of(std::span<const Point> points, float c, float s, float k, float x, float y) {
-  std::vector<math::Vector3> vertices;
+  std::vector<geometry::Vector3> vertices;
   for (const Point& p : points) vertices.push_back({p.x, p.y, 0});
   return turned_footprint_reference(vertices, c, s, k, x, y);
 }
@@ -60,6 +60,10 @@ class Values {
   explicit Values(std::uint32_t seed) : random_(seed) {}
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  // An index below `count` (at least 1), drawn as pick(0, count - 1) draws it.
+  std::size_t pick_index(std::size_t count) {
+    return static_cast<std::size_t>(pick(0, static_cast<int>(count) - 1));
+  }
   float uniform(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, hi)(random_);
   }
@@ -69,7 +73,7 @@ class Values {
     static constexpr float kSpecial[] = {
         0.0f,  -0.0f,  kInf,   -kInf,           kNaN, kMax,  -kMax,         kLeastNormal,
         1e30f, -1e30f, 1e-30f, kLeastSubnormal, 1.0f, -1.0f, -kLeastNormal, -kLeastSubnormal};
-    return kSpecial[pick(0, static_cast<int>(std::size(kSpecial)) - 1)];
+    return kSpecial[pick_index(std::size(kSpecial))];
   }
   // any finite float: random sign, exponent and mantissa
   float any_finite() {
@@ -96,21 +100,21 @@ class Values {
 // repeats), ordinary extents at any size, subnormal ones, any floats, finite vertices among
 // infinite ones, circles (every vertex on the outline); some with special coordinates sprinkled
 // in, some with repeated vertices.
-std::vector<math::Vector3> random_mesh(Values& values) {
+std::vector<geometry::Vector3> random_mesh(Values& values) {
   const int size_kind = values.pick(0, 9);
   const int n = size_kind < 3   ? values.pick(0, 9)
                 : size_kind < 9 ? values.pick(10, 80)
                                 : values.pick(300, 1200);
   const int layout = values.pick(0, 5);
   const float extent = std::ldexp(1.0f, values.pick(-140, 120));
-  const double special_rate = std::array{0.0, 0.02, 0.2}[values.pick(0, 2)];
-  std::vector<math::Vector3> mesh;
+  const double special_rate = std::array{0.0, 0.02, 0.2}[values.pick_index(3)];
+  std::vector<geometry::Vector3> mesh;
   for (int i = 0; i < n; ++i) {
     if (!mesh.empty() && values.chance(0.05)) {
-      mesh.push_back(mesh[values.pick(0, static_cast<int>(mesh.size()) - 1)]);
+      mesh.push_back(mesh[values.pick_index(mesh.size())]);
       continue;
     }
-    math::Vector3 v{0, 0, values.uniform(-1, 1)};
+    geometry::Vector3 v{0, 0, values.uniform(-1, 1)};
     switch (layout) {
       case 0:
         v.x = static_cast<float>(values.pick(-4, 4));
@@ -167,8 +171,8 @@ Turn random_turn(Values& values) {
       t.s = 0;
       break;
     case 5:
-      t.c = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick(0, 3)];
-      t.s = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick(0, 3)];
+      t.c = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick_index(4)];
+      t.s = std::array{0.0f, -0.0f, 1.0f, -1.0f}[values.pick_index(4)];
       break;
     case 6:
       t.c = values.special();
@@ -206,7 +210,7 @@ Turn random_turn(Values& values) {
 TEST(TurnedFootprint, MatchesTheVertexByVertexScan) {
   Values values(20240611);
   for (int m = 0; m < 3000; ++m) {
-    const std::vector<math::Vector3> vertices = random_mesh(values);
+    const std::vector<geometry::Vector3> vertices = random_mesh(values);
     const FootprintMesh mesh(vertices);
     for (int t = 0; t < 60; ++t) {
       const Turn turn = random_turn(values);
@@ -222,11 +226,11 @@ TEST(TurnedFootprint, MatchesTheVertexByVertexScan) {
 }
 
 TEST(FootprintMesh, KeepsEveryVertexAsGiven) {
-  const std::vector<math::Vector3> vertices = {
+  const std::vector<geometry::Vector3> vertices = {
       {1, 2, 3}, {kNaN, 0, 1}, {1, 2, 3}, {-0.0f, kInf, -5}, {4, kNaN, 0}};
   const FootprintMesh mesh(vertices);
   ASSERT_EQ(mesh.vertices().size(), vertices.size());
-  EXPECT_EQ(std::memcmp(mesh.vertices().data(), vertices.data(), sizeof(math::Vector3) * 5), 0);
+  EXPECT_EQ(std::memcmp(mesh.vertices().data(), vertices.data(), sizeof(geometry::Vector3) * 5), 0);
   EXPECT_FALSE(mesh.empty());
   // the lists leave out NaN vertices and repeats
   for (const auto list : {mesh.turn_extremes(), mesh.axis_extremes(), mesh.sign_classes(),
@@ -251,7 +255,7 @@ TEST(FootprintMesh, OnlyNaNVerticesLeaveEveryListEmpty) {
 // The square's inside and the middles of its edges are passed by a corner in every direction;
 // ties (equal x or equal y) keep only the point furthest out.
 TEST(FootprintMesh, FrontiersOfAGrid) {
-  std::vector<math::Vector3> grid;
+  std::vector<geometry::Vector3> grid;
   for (int x = -2; x <= 2; ++x) {
     for (int y = -2; y <= 2; ++y) grid.push_back({float(x), float(y), 0});
   }
@@ -322,7 +326,7 @@ TEST(TurnedFootprint, NoTurnAtAllNeedsTheLeastVertex) {
 // Infinite scale: every coordinate becomes −inf, NaN or +inf by its sign, so one vertex per
 // combination of signs is enough.
 TEST(TurnedFootprint, InfiniteScaleDependsOnSignsOnly) {
-  std::vector<math::Vector3> vertices = {{0, 1, 0}, {2, -3, 0}, {-1, 0.5f, 0}};
+  std::vector<geometry::Vector3> vertices = {{0, 1, 0}, {2, -3, 0}, {-1, 0.5f, 0}};
   for (int i = 1; i <= 50; ++i) vertices.push_back({float(i), -float(i), 0});  // as (2, −3)
   const FootprintMesh mesh(vertices);
   // (0, 1): 0·inf is NaN. (2, −3): fx = 0.6·inf − 0.8·(−inf) = inf, fy = 0.8·inf + 0.6·(−inf)
@@ -402,11 +406,11 @@ TEST(TurnedFootprint, SubnormalModelsComputeFewVertices) {
   constexpr int kVertices = 2000;
   std::mt19937 random(7);
   std::uniform_int_distribution<int> coordinate(-(1 << 20), 1 << 20);
-  std::vector<math::Vector3> scattered;
-  std::vector<math::Vector3> circle;
+  std::vector<geometry::Vector3> scattered;
+  std::vector<geometry::Vector3> circle;
   for (int i = 0; i < kVertices; ++i) {
-    scattered.push_back(
-        {coordinate(random) * kLeastSubnormal, coordinate(random) * kLeastSubnormal, 0});
+    scattered.push_back({static_cast<float>(coordinate(random)) * kLeastSubnormal,
+                         static_cast<float>(coordinate(random)) * kLeastSubnormal, 0});
     const double angle = 2 * std::numbers::pi * i / kVertices;
     circle.push_back({static_cast<float>(std::cos(angle) * 1e-40),
                       static_cast<float>(std::sin(angle) * 1e-40), 0});

@@ -13,7 +13,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-formats::Frame frame_at(float x, float y, math::Quaternion orientation) {
+formats::Frame frame_at(float x, float y, geometry::Quaternion orientation) {
   formats::Frame frame;
   frame.origin = {x, y, 7.0f};
   frame.orientation = orientation;
@@ -77,10 +77,10 @@ TEST(TurnedFootprint, EveryVertexCountsWhateverItsPosition) {
   // c = 1, s = 0, scale 1 at (10, 20): fx = (k − 0·(−2k)) + 10 = k + 10 and
   // fy = (0·k + (−2k)) + 20 = 20 − 2k exactly, for meshes of 0 to 9 vertices in both orders
   for (int n = 0; n <= 9; ++n) {
-    std::vector<math::Vector3> mesh;
+    std::vector<geometry::Vector3> mesh;
     for (int k = 0; k < n; ++k) mesh.push_back({float(k), float(-2 * k), 0});
     const Footprint expected =
-        n == 0 ? Footprint{} : Footprint{10, 20 - 2.0f * (n - 1), 10.0f + (n - 1), 20};
+        n == 0 ? Footprint{} : Footprint{10, 20 - 2.0f * float(n - 1), 10.0f + float(n - 1), 20};
     EXPECT_EQ(turned_footprint(mesh, 1, 0, 1, 10, 20), expected) << n;
     std::reverse(mesh.begin(), mesh.end());
     EXPECT_EQ(turned_footprint(mesh, 1, 0, 1, 10, 20), expected) << n;
@@ -89,11 +89,11 @@ TEST(TurnedFootprint, EveryVertexCountsWhateverItsPosition) {
 
 TEST(TurnedFootprint, ScaleTurnAndOddValues) {
   // quarter turn (c = 0, s = 1), scale 2: fx = −2·vy + x, fy = 2·vx + y
-  const std::vector<math::Vector3> mesh = {{1, 2, 0}, {-3, 0.5f, 0}};
+  const std::vector<geometry::Vector3> mesh = {{1, 2, 0}, {-3, 0.5f, 0}};
   EXPECT_EQ(turned_footprint(mesh, 0, 1, 2, 100, 50), (Footprint{96, 44, 99, 52}));
   // NaN vertices move nothing, in the vectorised part and in the tail; infinities count
-  std::vector<math::Vector3> odd = {{1, 1, 0}, {kNaN, 5, 0}, {2, 3, 0},      {4, kNaN, 0},
-                                    {0, 2, 0}, {6, 6, 0},    {kNaN, kNaN, 0}};
+  std::vector<geometry::Vector3> odd = {{1, 1, 0}, {kNaN, 5, 0}, {2, 3, 0},      {4, kNaN, 0},
+                                        {0, 2, 0}, {6, 6, 0},    {kNaN, kNaN, 0}};
   EXPECT_EQ(turned_footprint(odd, 1, 0, 1, 0, 0), (Footprint{0, 1, 6, 6}));
   // (−inf, 0): fx = (1·(−inf) − 0·0) + 0 = −inf, but fy = (0·(−inf) + 1·0) + 0 is NaN
   odd.push_back({-kInf, 0, 0});
@@ -102,35 +102,37 @@ TEST(TurnedFootprint, ScaleTurnAndOddValues) {
 
 TEST(BuildingFootprint, UnturnedFrameOnlyMovesTheExtent) {
   // w = 1, z = 0: heading 2·atan2(0, 1) = 0, so c = 1, s = 0 and fx = (vx − 0·vy) + x exactly
-  const std::vector<math::Vector3> mesh = {{-3, 2, 100}, {4, -1, -50}, {0.5f, 6, 0}};
+  const std::vector<geometry::Vector3> mesh = {{-3, 2, 100}, {4, -1, -50}, {0.5f, 6, 0}};
   const Footprint footprint =
-      building_footprint(mesh, frame_at(50, 60, math::Quaternion{1, 0, 0, 0}));
+      building_footprint(mesh, frame_at(50, 60, geometry::Quaternion{1, 0, 0, 0}));
   EXPECT_EQ(footprint, (Footprint{47, 59, 54, 66}));  // z and frame z play no part
 }
 
 TEST(BuildingFootprint, TurnedFrames) {
-  const std::vector<math::Vector3> mesh = {{-3, 2, 0}, {4, -1, 0}, {0.5f, 6, 0}};
+  const std::vector<geometry::Vector3> mesh = {{-3, 2, 0}, {4, -1, 0}, {0.5f, 6, 0}};
   // (w, z) = (0, 1): heading 2·atan2(1, 0) = π, half a turn about the origin: the extent
   // x ∈ [−3, 4], y ∈ [−1, 6] becomes x ∈ [−4, 3], y ∈ [−6, 1], up to the f32 rounding of π
-  const Footprint half = building_footprint(mesh, frame_at(50, 60, math::Quaternion{0, 0, 0, 1}));
+  const Footprint half =
+      building_footprint(mesh, frame_at(50, 60, geometry::Quaternion{0, 0, 0, 1}));
   EXPECT_NEAR(half.min_x, 46, 1e-5);
   EXPECT_NEAR(half.max_x, 53, 1e-5);
   EXPECT_NEAR(half.min_y, 54, 1e-5);
   EXPECT_NEAR(half.max_y, 61, 1e-5);
   // (w, z) = (cos 45°, sin 45°): heading π/2, (x, y) → (−y, x): x ∈ [−6, 1], y ∈ [−3, 4]
   const float r = std::sqrt(0.5f);
-  const Footprint quarter = building_footprint(mesh, frame_at(0, 0, math::Quaternion{r, 0, 0, r}));
+  const Footprint quarter =
+      building_footprint(mesh, frame_at(0, 0, geometry::Quaternion{r, 0, 0, r}));
   EXPECT_NEAR(quarter.min_x, -6, 1e-5);
   EXPECT_NEAR(quarter.max_x, 1, 1e-5);
   EXPECT_NEAR(quarter.min_y, -3, 1e-5);
   EXPECT_NEAR(quarter.max_y, 4, 1e-5);
   // the orientation's length does not matter, only the angle of (w, z)
-  EXPECT_EQ(building_footprint(mesh, frame_at(0, 0, math::Quaternion{5 * r, 9, 9, 5 * r})),
+  EXPECT_EQ(building_footprint(mesh, frame_at(0, 0, geometry::Quaternion{5 * r, 9, 9, 5 * r})),
             quarter);
 }
 
 TEST(BuildingFootprint, EmptyMeshGivesTheEmptyFootprint) {
-  EXPECT_EQ(building_footprint({}, frame_at(1, 2, math::Quaternion{})), Footprint{});
+  EXPECT_EQ(building_footprint({}, frame_at(1, 2, geometry::Quaternion{})), Footprint{});
 }
 
 }  // namespace

@@ -24,23 +24,30 @@ VertexHeights flat(float h) {
 // different centre heights and every plane evaluation below stays exact in f32.
 VertexHeights warped() {
   VertexHeights heights;
-  for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 9; ++y) heights[x * 9 + y] = static_cast<float>(x * y + x + 2 * y);
+  for (std::size_t x = 0; x < 9; ++x) {
+    for (std::size_t y = 0; y < 9; ++y) heights[x * 9 + y] = static_cast<float>(x * y + x + 2 * y);
   }
   return heights;
 }
 
-float h(const VertexHeights& heights, int x, int y) { return heights[x * 9 + y]; }
+float h(const VertexHeights& heights, std::size_t x, std::size_t y) { return heights[x * 9 + y]; }
+
+// The landblock coordinate of vertex index `v` along either axis.
+float vertex_at(std::size_t v) { return 24.0f * static_cast<float>(v); }
 
 TEST(VertexHeights, LooksBytesUpInTheRegionTable) {
   formats::Region region;
-  for (int b = 0; b < 256; ++b) region.land_height_table[b] = 0.5f * static_cast<float>(b) - 3.0f;
+  for (std::size_t b = 0; b < 256; ++b) {
+    region.land_height_table[b] = 0.5f * static_cast<float>(b) - 3.0f;
+  }
   formats::CellLandblock landblock;
-  for (int i = 0; i < 81; ++i) landblock.height[i] = static_cast<std::uint8_t>(i * 3);
+  for (std::size_t i = 0; i < 81; ++i) landblock.height[i] = static_cast<std::uint8_t>(i * 3);
   landblock.height[80] = 255;
 
   const VertexHeights heights = vertex_heights(region, landblock);
-  for (int i = 0; i < 80; ++i) EXPECT_EQ(heights[i], 1.5f * static_cast<float>(i) - 3.0f) << i;
+  for (std::size_t i = 0; i < 80; ++i) {
+    EXPECT_EQ(heights[i], 1.5f * static_cast<float>(i) - 3.0f) << i;
+  }
   EXPECT_EQ(heights[80], 124.5f);
 }
 
@@ -62,9 +69,9 @@ TEST(Height, FlatTerrainIsFlatEverywhere) {
 
 TEST(BilinearHeight, VerticesEdgesAndClamping) {
   const VertexHeights heights = warped();
-  for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 9; ++y) {
-      EXPECT_EQ(bilinear_height_from_grid(heights, 24.0f * x, 24.0f * y), h(heights, x, y))
+  for (std::size_t x = 0; x < 9; ++x) {
+    for (std::size_t y = 0; y < 9; ++y) {
+      EXPECT_EQ(bilinear_height_from_grid(heights, vertex_at(x), vertex_at(y)), h(heights, x, y))
           << x << "," << y;
     }
   }
@@ -102,7 +109,7 @@ TEST(SlopeAt, RiseOfOneGivesAQuarterTurnOverTwo) {
 TEST(SlopeAt, FarEdgeHasNoGradientAcrossIt) {
   // H(x, y) = 24·x: a rise of 1 per unit along x everywhere
   VertexHeights heights;
-  for (int i = 0; i < 81; ++i) heights[i] = 24.0f * static_cast<float>(i / 9);
+  for (std::size_t i = 0; i < 81; ++i) heights[i] = vertex_at(i / 9);
   const float quarter = static_cast<float>(std::numbers::pi / 4);
   EXPECT_FLOAT_EQ(slope_at(heights, 191, 50), quarter);
   // x = 192 and beyond use vertex column 8 on both sides: no gradient along x
@@ -118,7 +125,7 @@ TEST(SlopeAt, FarEdgeHasNoGradientAcrossIt) {
 TEST(TrianglePlaneHeight, CornersAndCentreOnBothDiagonals) {
   const VertexHeights heights = warped();
   struct Case {
-    int cx, cy;
+    std::size_t cx, cy;
     float centre;  // (h10 + h01) / 2 on the rising split, (h00 + h11) / 2 on the other
   };
   const Case cases[] = {
@@ -126,12 +133,12 @@ TEST(TrianglePlaneHeight, CornersAndCentreOnBothDiagonals) {
       {0, 0, (0.0f + 4.0f) / 2},    // h00 0, h10 1, h01 2, h11 4
   };
   for (const Case& c : cases) {
-    const float x0 = 24.0f * c.cx;
-    const float y0 = 24.0f * c.cy;
-    for (int dx = 0; dx < 2; ++dx) {
-      for (int dy = 0; dy < 2; ++dy) {
-        EXPECT_EQ(triangle_plane_height_from_grid(heights, kLandblockA9B4, x0 + 24.0f * dx,
-                                                  y0 + 24.0f * dy),
+    const float x0 = vertex_at(c.cx);
+    const float y0 = vertex_at(c.cy);
+    for (std::size_t dx = 0; dx < 2; ++dx) {
+      for (std::size_t dy = 0; dy < 2; ++dy) {
+        EXPECT_EQ(triangle_plane_height_from_grid(heights, kLandblockA9B4, x0 + vertex_at(dx),
+                                                  y0 + vertex_at(dy)),
                   h(heights, c.cx + dx, c.cy + dy))
             << c.cx << "," << c.cy << " corner " << dx << dy;
       }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "bake/landblock_bake.h"
-#include "bake/landblock_file.h"
-#include "bake/landblock_lines.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
 #include "inspect/record_json.h"
 #include "map/map_world.h"
 #include "serve/tile_render.h"
@@ -69,7 +69,7 @@ class ServiceTest : public ::testing::Test {
   std::string baked_text(std::uint16_t id) {
     auto mw = make_map_world();
     bake::BakeCaches caches;
-    return bake::landblock_lines(id, bake::bake_landblock(mw->inputs(), caches, id)).text;
+    return landblock_files::landblock_lines(id, bake::bake_landblock_from_archives(mw->inputs(), caches, id)).text;
   }
 
   void start(WorldOptions options = {}) {
@@ -87,9 +87,9 @@ class ServiceTest : public ::testing::Test {
   // one in its last decimal, 0x1110 held by "here" alone.
   void start_compared() {
     const std::string west = baked_text(kWest);
-    write_text(dir_ / "here" / bake::landblock_file_name(kWest), west);
-    write_text(dir_ / "here" / bake::landblock_file_name(kEast), baked_text(kEast));
-    std::vector<std::string_view> lines = bake::split_lines(west);
+    write_text(dir_ / "here" / landblock_files::landblock_file_name(kWest), west);
+    write_text(dir_ / "here" / landblock_files::landblock_file_name(kEast), baked_text(kEast));
+    std::vector<std::string_view> lines = landblock_files::split_lines(west);
     std::string changed;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string line(lines[i]);
@@ -100,7 +100,7 @@ class ServiceTest : public ::testing::Test {
       }
       changed += line + "\n";
     }
-    write_text(dir_ / "other" / bake::landblock_file_name(kWest), changed);
+    write_text(dir_ / "other" / landblock_files::landblock_file_name(kWest), changed);
     WorldOptions options;
     options.bake_dir = (dir_ / "here").string();
     options.diff_dir = (dir_ / "other").string();
@@ -168,7 +168,7 @@ TEST_F(ServiceTest, ExplainsALandblockAndAPlacement) {
 
   const json first = get_json("/api/placement/1010/1");
   const std::string text = baked_text(kWest);
-  EXPECT_EQ(first["text"], std::string(bake::split_lines(text)[0]));
+  EXPECT_EQ(first["text"], std::string(landblock_files::split_lines(text)[0]));
   EXPECT_EQ(first["scene"], "0x12000001");
   EXPECT_EQ(first["source_vertex"]["x"], 0);
   EXPECT_EQ(first["values"]["obj_id"], "0x01000001");
@@ -232,7 +232,7 @@ TEST_F(ServiceTest, ComparedWithAnotherBakeListsAndMarksTheDrift) {
 }
 
 TEST_F(ServiceTest, AFailureIsAnErrorResponseAndTheServiceGoesOn) {
-  write_text(dir_ / "here" / bake::landblock_file_name(kWest), std::string(200, 'x'));
+  write_text(dir_ / "here" / landblock_files::landblock_file_name(kWest), std::string(200, 'x'));
   WorldOptions options;
   options.bake_dir = (dir_ / "here").string();
   options.max_file_bytes = 100;

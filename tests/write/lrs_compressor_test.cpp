@@ -82,7 +82,8 @@ TEST(LrsCompressor, RoundTripsThroughTheDecoder) {
   std::copy_n(window_edges.begin(), 40, window_edges.begin() + 4095);
   std::copy_n(window_edges.begin() + 100, 40, window_edges.begin() + 4196);
   Bytes period3;
-  for (int i = 0; i < 1000; ++i) period3.push_back("abc"[i % 3]);
+  constexpr std::uint8_t kAbc[] = {'a', 'b', 'c'};
+  for (std::size_t i = 0; i < 1000; ++i) period3.push_back(kAbc[i % 3]);
   const std::pair<const char*, Bytes> cases[] = {
       {"two bytes", Bytes{'a', 'b'}}, {"three equal bytes", Bytes(3, 'z')},
       {"long run", Bytes(100000, 0)}, {"period 3", period3},

@@ -1,0 +1,18 @@
+// How a tool turns a failure into what its user sees: "Error: " and the error's report on
+// standard error, exit status 1. The one place where an error becomes text on a stream.
+#pragma once
+
+#include "error_chain/error_chain.h"
+
+namespace ostrevane::command_line {
+
+inline constexpr int kFailure = 1;
+
+// Prints "Error: " and the report, then a line break, to standard error; returns kFailure.
+int report_failure(const error_chain::ErrorChain& error);
+
+// Prints the report of error_chain::out_of_memory_error() as report_failure would, without
+// allocating anything, and returns kFailure: what a tool's main does when an allocation fails.
+int report_out_of_memory();
+
+}  // namespace ostrevane::command_line
