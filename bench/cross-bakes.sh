@@ -36,14 +36,14 @@ bake() {
       --cell "$world/client_cell_1.dat" "$@")
     local start end
     start=$(date +%s.%N)
-    "$native" "${args[@]}" --out "$work/x86-64"
+    "$native" "${args[@]}" --out "$work/x86-64" 2>/dev/null
     end=$(date +%s.%N)
     local line
     line=$(printf '%s, %s: x86-64 %.2f s' "$name" "$maths" "$(echo "$end - $start" | bc)")
     for arch in aarch64 i686; do
       start=$(date +%s.%N)
       # shellcheck disable=SC2086
-      ${emulated[$arch]} "${args[@]}" --out "$work/$arch"
+      ${emulated[$arch]} "${args[@]}" --out "$work/$arch" 2>/dev/null
       end=$(date +%s.%N)
       local verdict
       if [ "$full" -eq 1 ] && [ "$name" = "full demo world --all" ]; then
