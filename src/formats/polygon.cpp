@@ -1,6 +1,6 @@
 #include "formats/polygon.h"
 
-#include "formats/field_list_reader.h"
+#include "formats/internal/field_list_reader.h"
 #include "formats/gfx_obj_fields.h"
 
 namespace ostrevane::formats {

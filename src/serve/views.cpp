@@ -13,7 +13,7 @@
 #include "inspect/record_kind.h"
 #include "scenery/scene_choice.h"
 #include "serve/route.h"
-#include "serve/tile_render.h"
+#include "serve/internal/tile_render.h"
 
 namespace ostrevane::serve {
 

@@ -13,7 +13,7 @@
 #include "landblock_files/landblock_lines.h"
 #include "inspect/record_json.h"
 #include "map/map_world.h"
-#include "serve/tile_render.h"
+#include "serve/internal/tile_render.h"
 #include "test_support.h"
 
 namespace ostrevane::serve {

@@ -16,7 +16,7 @@
 #include <expected>
 #include <string>
 
-#include "serve/canvas.h"
+#include "serve/internal/canvas.h"
 #include "serve/route.h"
 #include "serve/world.h"
 #include "error_chain/error_chain.h"
