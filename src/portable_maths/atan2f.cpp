@@ -76,8 +76,8 @@ float detail::atan2f_accurate(float y, float x) noexcept {
   const std::uint32_t ay = std::bit_cast<std::uint32_t>(y) & 0x7FFFFFFFu;
   const std::uint32_t ax = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
   const bool x_negative = std::bit_cast<std::uint32_t>(x) != ax;
-  const float result = angle_accurately(
-      reduce_atan(std::bit_cast<float>(ay), std::bit_cast<float>(ax)), x_negative);
+  const float result =
+      angle_accurately(reduce_atan(std::bit_cast<float>(ay), std::bit_cast<float>(ax)), x_negative);
   return std::bit_cast<std::uint32_t>(y) != ay ? -result : result;
 }
 

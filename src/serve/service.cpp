@@ -4,8 +4,8 @@
 
 #include "serve/internal/assets.h"
 #include "serve/internal/canvas.h"
-#include "serve/route.h"
 #include "serve/internal/tile_render.h"
+#include "serve/route.h"
 
 namespace ostrevane::serve {
 
