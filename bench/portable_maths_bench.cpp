@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
 #include "portable_maths/pow.h"
@@ -76,11 +75,7 @@ std::vector<Pair> pow_near_midpoints(int family) {
   std::vector<hard::PowArguments> cases;
   if (family == 0) cases = hard::squares_near_midpoints(random, static_cast<int>(kArguments));
   if (family == 1) cases = hard::square_roots_near_midpoints(random, static_cast<int>(kArguments));
-  if (family == 2) {
-    for (const hard::PowArguments& c : hard::near_one_fractional_powers(64, 1001)) {
-      if (pm::detail::pow_path(c.x, c.y) == pm::detail::PowPath::kEvaluation) cases.push_back(c);
-    }
-  }
+  if (family == 2) cases = hard::near_one_pairs_decided_by_evaluation(64, 1001);
   std::vector<Pair> out;
   for (const hard::PowArguments& c : cases) out.push_back({c.x, c.y});
   return out;

@@ -70,8 +70,8 @@ std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
   if (ends_with_png(options.out_file)) {
     auto png = map::render_svg_to_png(picture, kMaxPngSide);
     if (!png) {
-      return std::unexpected(
-          error_chain::ErrorChain(png.error()).context("draw " + dat::lossy_utf8(options.out_file)));
+      return std::unexpected(error_chain::ErrorChain(png.error())
+                                 .context("draw " + dat::lossy_utf8(options.out_file)));
     }
     picture = std::move(*png);
   }

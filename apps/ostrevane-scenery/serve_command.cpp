@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "dat/text_decode.h"
 #include "command_line/standard_streams.h"
+#include "dat/text_decode.h"
 #include "dat/try.h"
 #include "ostrevane-scenery/command_support.h"
 #include "scenery/maths_library.h"
@@ -16,9 +16,10 @@
 namespace ostrevane::scenery_tool {
 
 std::expected<void, error_chain::ErrorChain> run_serve(const ServeOptions& options,
-                                                const Context& context) {
+                                                       const Context& context) {
   auto address = serve::parse_listen_address(options.listen);
-  if (!address) return std::unexpected(error_chain::ErrorChain(address.error()).context("--listen"));
+  if (!address)
+    return std::unexpected(error_chain::ErrorChain(address.error()).context("--listen"));
   OSTREVANE_TRY(bake::OpenWorld archives, open_world(options.archives, context));
   const scenery::MathsLibrary& maths = scenery::maths_library(options.maths);
 

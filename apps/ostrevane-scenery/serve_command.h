@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ostrevane-scenery/bake_command.h"
 #include "error_chain/error_chain.h"
+#include "ostrevane-scenery/bake_command.h"
 
 namespace ostrevane::scenery_tool {
 
@@ -24,6 +24,6 @@ struct ServeOptions {
 // Serves until the process is stopped; fails when the world cannot be opened or the address
 // cannot be bound.
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> run_serve(const ServeOptions& options,
-                                                              const Context& context);
+                                                                     const Context& context);
 
 }  // namespace ostrevane::scenery_tool

@@ -40,7 +40,7 @@ class ByteCursor {
 
   // Little-endian scalar of any arithmetic type; "failed to fill whole buffer" when short.
   template <class T>
-    requires std::is_arithmetic_v<T>
+  requires std::is_arithmetic_v<T>
   [[nodiscard]] std::expected<T, ParseError> read() noexcept {
     if (remaining() < sizeof(T)) return std::unexpected(ParseError::short_read());
     T value;
@@ -49,19 +49,36 @@ class ByteCursor {
     return value;
   }
 
-  [[nodiscard]] std::expected<std::uint8_t, ParseError> read_u8() noexcept { return read<std::uint8_t>(); }
-  [[nodiscard]] std::expected<std::uint16_t, ParseError> read_u16() noexcept { return read<std::uint16_t>(); }
-  [[nodiscard]] std::expected<std::uint32_t, ParseError> read_u32() noexcept { return read<std::uint32_t>(); }
-  [[nodiscard]] std::expected<std::uint64_t, ParseError> read_u64() noexcept { return read<std::uint64_t>(); }
-  [[nodiscard]] std::expected<std::int8_t, ParseError> read_i8() noexcept { return read<std::int8_t>(); }
-  [[nodiscard]] std::expected<std::int16_t, ParseError> read_i16() noexcept { return read<std::int16_t>(); }
-  [[nodiscard]] std::expected<std::int32_t, ParseError> read_i32() noexcept { return read<std::int32_t>(); }
-  [[nodiscard]] std::expected<std::int64_t, ParseError> read_i64() noexcept { return read<std::int64_t>(); }
+  [[nodiscard]] std::expected<std::uint8_t, ParseError> read_u8() noexcept {
+    return read<std::uint8_t>();
+  }
+  [[nodiscard]] std::expected<std::uint16_t, ParseError> read_u16() noexcept {
+    return read<std::uint16_t>();
+  }
+  [[nodiscard]] std::expected<std::uint32_t, ParseError> read_u32() noexcept {
+    return read<std::uint32_t>();
+  }
+  [[nodiscard]] std::expected<std::uint64_t, ParseError> read_u64() noexcept {
+    return read<std::uint64_t>();
+  }
+  [[nodiscard]] std::expected<std::int8_t, ParseError> read_i8() noexcept {
+    return read<std::int8_t>();
+  }
+  [[nodiscard]] std::expected<std::int16_t, ParseError> read_i16() noexcept {
+    return read<std::int16_t>();
+  }
+  [[nodiscard]] std::expected<std::int32_t, ParseError> read_i32() noexcept {
+    return read<std::int32_t>();
+  }
+  [[nodiscard]] std::expected<std::int64_t, ParseError> read_i64() noexcept {
+    return read<std::int64_t>();
+  }
   [[nodiscard]] std::expected<float, ParseError> read_f32() noexcept { return read<float>(); }
   [[nodiscard]] std::expected<double, ParseError> read_f64() noexcept { return read<double>(); }
 
   // The next `count` bytes as a view into the buffer; "failed to fill whole buffer" when short.
-  [[nodiscard]] std::expected<std::span<const std::uint8_t>, ParseError> read_bytes(std::size_t count) noexcept {
+  [[nodiscard]] std::expected<std::span<const std::uint8_t>, ParseError> read_bytes(
+      std::size_t count) noexcept {
     if (remaining() < count) return std::unexpected(ParseError::short_read());
     auto bytes = data_.subspan(position_, count);
     position_ += count;

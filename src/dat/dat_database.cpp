@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "dat/byte_cursor.h"
-#include "dat/chain_reader.h"
+#include "dat/internal/chain_reader.h"
 #include "dat/lrs.h"
 #include "dat/strings.h"
 #include "dat/try.h"

@@ -20,35 +20,58 @@ namespace ostrevane::dat {
 struct DatHeader {
   static constexpr std::uint64_t kOffset = 320;
 
-  std::uint32_t magic = 0; OSTREVANE_FIELD_LINE(magic, 23);
-  std::uint32_t block_size = 0; OSTREVANE_FIELD_LINE(block_size, 24);
-  std::uint32_t file_size = 0; OSTREVANE_FIELD_LINE(file_size, 25);
-  std::uint32_t dataset = 0; OSTREVANE_FIELD_LINE(dataset, 26);
-  std::uint32_t subset = 0; OSTREVANE_FIELD_LINE(subset, 27);
-  std::uint32_t free_head = 0; OSTREVANE_FIELD_LINE(free_head, 28);
-  std::uint32_t free_tail = 0; OSTREVANE_FIELD_LINE(free_tail, 29);
-  std::uint32_t free_count = 0; OSTREVANE_FIELD_LINE(free_count, 30);
-  std::uint32_t root_offset = 0; OSTREVANE_FIELD_LINE(root_offset, 31);
-  std::uint32_t new_lru = 0; OSTREVANE_FIELD_LINE(new_lru, 32);
-  std::uint32_t old_lru = 0; OSTREVANE_FIELD_LINE(old_lru, 33);
-  std::uint32_t use_lru = 0; OSTREVANE_FIELD_LINE(use_lru, 34);
-  std::uint32_t master_map_id = 0; OSTREVANE_FIELD_LINE(master_map_id, 35);
-  std::uint32_t engine_version = 0; OSTREVANE_FIELD_LINE(engine_version, 36);
-  std::uint32_t game_version = 0; OSTREVANE_FIELD_LINE(game_version, 37);
-  std::array<std::uint8_t, 16> version_string{}; OSTREVANE_FIELD_LINE(version_string, 38);
-  std::uint32_t version_minor = 0; OSTREVANE_FIELD_LINE(version_minor, 39);
+  std::uint32_t magic = 0;
+  OSTREVANE_FIELD_LINE(magic, 23);
+  std::uint32_t block_size = 0;
+  OSTREVANE_FIELD_LINE(block_size, 24);
+  std::uint32_t file_size = 0;
+  OSTREVANE_FIELD_LINE(file_size, 25);
+  std::uint32_t dataset = 0;
+  OSTREVANE_FIELD_LINE(dataset, 26);
+  std::uint32_t subset = 0;
+  OSTREVANE_FIELD_LINE(subset, 27);
+  std::uint32_t free_head = 0;
+  OSTREVANE_FIELD_LINE(free_head, 28);
+  std::uint32_t free_tail = 0;
+  OSTREVANE_FIELD_LINE(free_tail, 29);
+  std::uint32_t free_count = 0;
+  OSTREVANE_FIELD_LINE(free_count, 30);
+  std::uint32_t root_offset = 0;
+  OSTREVANE_FIELD_LINE(root_offset, 31);
+  std::uint32_t new_lru = 0;
+  OSTREVANE_FIELD_LINE(new_lru, 32);
+  std::uint32_t old_lru = 0;
+  OSTREVANE_FIELD_LINE(old_lru, 33);
+  std::uint32_t use_lru = 0;
+  OSTREVANE_FIELD_LINE(use_lru, 34);
+  std::uint32_t master_map_id = 0;
+  OSTREVANE_FIELD_LINE(master_map_id, 35);
+  std::uint32_t engine_version = 0;
+  OSTREVANE_FIELD_LINE(engine_version, 36);
+  std::uint32_t game_version = 0;
+  OSTREVANE_FIELD_LINE(game_version, 37);
+  std::array<std::uint8_t, 16> version_string{};
+  OSTREVANE_FIELD_LINE(version_string, 38);
+  std::uint32_t version_minor = 0;
+  OSTREVANE_FIELD_LINE(version_minor, 39);
 
   friend bool operator==(const DatHeader&, const DatHeader&) = default;
 };
 
 // One directory entry, 24 bytes on disk.
 struct DatFileEntry {
-  std::uint32_t bit_flags = 0; OSTREVANE_FIELD_LINE(bit_flags, 46);  // bit 0: compressed
-  std::uint32_t id = 0; OSTREVANE_FIELD_LINE(id, 47);
-  std::uint32_t offset = 0; OSTREVANE_FIELD_LINE(offset, 48);  // first block of the data chain
-  std::uint32_t size = 0; OSTREVANE_FIELD_LINE(size, 49);      // stored bytes
-  std::uint32_t timestamp = 0; OSTREVANE_FIELD_LINE(timestamp, 50);
-  std::uint32_t version = 0; OSTREVANE_FIELD_LINE(version, 51);
+  std::uint32_t bit_flags = 0;
+  OSTREVANE_FIELD_LINE(bit_flags, 46);  // bit 0: compressed
+  std::uint32_t id = 0;
+  OSTREVANE_FIELD_LINE(id, 47);
+  std::uint32_t offset = 0;
+  OSTREVANE_FIELD_LINE(offset, 48);  // first block of the data chain
+  std::uint32_t size = 0;
+  OSTREVANE_FIELD_LINE(size, 49);  // stored bytes
+  std::uint32_t timestamp = 0;
+  OSTREVANE_FIELD_LINE(timestamp, 50);
+  std::uint32_t version = 0;
+  OSTREVANE_FIELD_LINE(version, 51);
 
   bool compressed() const noexcept { return (bit_flags & 1) != 0; }
 
@@ -75,12 +98,14 @@ class DatDatabase {
   // Opens an archive held in memory, with the same results and errors as opening a file holding
   // those bytes (there is no file to open or position). The bytes are borrowed: they must stay
   // unchanged and outlive the database.
-  [[nodiscard]] static std::expected<DatDatabase, DatError> open_memory(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static std::expected<DatDatabase, DatError> open_memory(
+      std::span<const std::uint8_t> bytes);
 
   // Opens an archive read from `source` (not null), which the database keeps: the header is read
   // at byte 320, then the length and the directory, with the errors of open once the file is
   // open and positioned.
-  [[nodiscard]] static std::expected<DatDatabase, DatError> open_source(std::unique_ptr<ByteSource> source);
+  [[nodiscard]] static std::expected<DatDatabase, DatError> open_source(
+      std::unique_ptr<ByteSource> source);
 
   DatDatabase(DatDatabase&& other) noexcept;
   DatDatabase& operator=(DatDatabase&& other) noexcept;
@@ -101,8 +126,8 @@ class DatDatabase {
   // allocated. Corruption when the block size leaves no room for data. The chain is read with as
   // few reads as its layout allows (ChainReader), with the bytes and errors of reading it block
   // by block.
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, DatError> read_file_data(std::uint32_t offset,
-                                                                    std::uint32_t size) const;
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, DatError> read_file_data(
+      std::uint32_t offset, std::uint32_t size) const;
   // The bytes of file `id`, decompressed when its entry is flagged. NotFound or Io. Nothing is
   // cached: every call reads the archive again.
   [[nodiscard]] std::expected<std::vector<std::uint8_t>, DatError> get_file(std::uint32_t id) const;
@@ -111,12 +136,13 @@ class DatDatabase {
   DatDatabase(std::unique_ptr<ByteSource> source, std::uint64_t length, DatHeader header);
 
   // Reads the header at `header_start`, then the length and the directory.
-  [[nodiscard]] static std::expected<DatDatabase, DatError> open_at(std::unique_ptr<ByteSource> source,
-                                                      std::uint64_t header_start);
+  [[nodiscard]] static std::expected<DatDatabase, DatError> open_at(
+      std::unique_ptr<ByteSource> source, std::uint64_t header_start);
 
   // The state of the directory walk of open.
   struct Walk;
-  [[nodiscard]] std::expected<void, DatError> read_node(Walk& walk, std::uint32_t node_offset) const;
+  [[nodiscard]] std::expected<void, DatError> read_node(Walk& walk,
+                                                        std::uint32_t node_offset) const;
   // Checks that `size` bytes can be gathered at all: a block with room for data, and no more
   // bytes than the archive holds.
   [[nodiscard]] std::expected<void, DatError> check_chain_size(std::uint64_t size) const;

@@ -49,9 +49,9 @@ auto read_counted_list(ByteCursor& cursor, std::size_t min_element_bytes,
 // `count` little-endian scalars read as one block: the whole block must be present, otherwise
 // "failed to fill whole buffer" and nothing is allocated.
 template <class T>
-  requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 [[nodiscard]] std::expected<std::vector<T>, ParseError> read_scalar_block(ByteCursor& cursor,
-                                                            std::size_t count) {
+                                                                          std::size_t count) {
   if (count > cursor.remaining() / sizeof(T)) return std::unexpected(ParseError::short_read());
   auto bytes = cursor.read_bytes(count * sizeof(T));
   if (!bytes) return std::unexpected(std::move(bytes).error());
@@ -63,7 +63,7 @@ template <class T>
 // `N` little-endian scalars of a fixed-size run, read as one block ("failed to fill whole
 // buffer" when short).
 template <class T, std::size_t N>
-  requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 [[nodiscard]] std::expected<std::array<T, N>, ParseError> read_scalar_array(ByteCursor& cursor) {
   auto bytes = cursor.read_bytes(N * sizeof(T));
   if (!bytes) return std::unexpected(std::move(bytes).error());

@@ -11,16 +11,16 @@
 
 #define OSTREVANE_TRY_CONCAT_INNER(a, b) a##b
 #define OSTREVANE_TRY_CONCAT(a, b) OSTREVANE_TRY_CONCAT_INNER(a, b)
-#define OSTREVANE_TRY_IMPL(result, target, expression)                    \
-  auto result = (expression);                                             \
-  if (!result) return std::unexpected(std::move(result).error());         \
+#define OSTREVANE_TRY_IMPL(result, target, expression)            \
+  auto result = (expression);                                     \
+  if (!result) return std::unexpected(std::move(result).error()); \
   target = std::move(*result)
 #define OSTREVANE_TRY(target, expression) \
   OSTREVANE_TRY_IMPL(OSTREVANE_TRY_CONCAT(ostrevane_try_, __LINE__), target, expression)
 
 // Same for an expression yielding std::expected<void, E>.
-#define OSTREVANE_TRY_VOID_IMPL(result, expression)                       \
-  auto result = (expression);                                             \
+#define OSTREVANE_TRY_VOID_IMPL(result, expression) \
+  auto result = (expression);                       \
   if (!result) return std::unexpected(std::move(result).error())
 #define OSTREVANE_TRY_VOID(expression) \
   OSTREVANE_TRY_VOID_IMPL(OSTREVANE_TRY_CONCAT(ostrevane_try_, __LINE__), expression)

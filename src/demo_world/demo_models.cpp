@@ -1,4 +1,4 @@
-#include "demo_world/demo_models.h"
+#include "demo_world/internal/demo_models.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "demo_world/demo_models.h"
-#include "demo_world/demo_random.h"
+#include "demo_world/internal/demo_models.h"
+#include "demo_world/internal/demo_random.h"
 #include "formats/cell_landblock.h"
 #include "formats/landblock_info.h"
 #include "formats/region.h"

@@ -1,6 +1,6 @@
 #include "formats/game_time.h"
 
-#include "formats/field_list_reader.h"
+#include "formats/internal/field_list_reader.h"
 #include "formats/region_fields.h"
 
 namespace ostrevane::formats {

@@ -1,7 +1,7 @@
 #include "formats/polygon.h"
 
-#include "formats/field_list_reader.h"
 #include "formats/gfx_obj_fields.h"
+#include "formats/internal/field_list_reader.h"
 
 namespace ostrevane::formats {
 

@@ -1,6 +1,6 @@
 #include "formats/scene.h"
 
-#include "formats/field_list_reader.h"
+#include "formats/internal/field_list_reader.h"
 #include "formats/scene_fields.h"
 
 namespace ostrevane::formats {

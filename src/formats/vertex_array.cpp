@@ -1,9 +1,9 @@
 #include "formats/vertex_array.h"
 
 #include "dat/try.h"
-#include "formats/field_list_reader.h"
 #include "formats/geometry.h"
 #include "formats/gfx_obj_fields.h"
+#include "formats/internal/field_list_reader.h"
 
 namespace ostrevane::formats {
 

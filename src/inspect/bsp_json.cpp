@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "formats/bsp_fields.h"
-#include "inspect/json_fields.h"
+#include "inspect/internal/json_fields.h"
 
 namespace ostrevane::inspect {
 

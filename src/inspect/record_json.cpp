@@ -6,7 +6,7 @@
 #include "formats/region_fields.h"
 #include "formats/scene_fields.h"
 #include "formats/setup_model_fields.h"
-#include "inspect/json_fields.h"
+#include "inspect/internal/json_fields.h"
 
 namespace ostrevane::inspect {
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "landblock_files/landblock_file.h"
-#include "map/svg_writer.h"
+#include "map/internal/svg_writer.h"
 
 namespace ostrevane::map {
 

@@ -7,9 +7,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "portable_maths/accurate_paths.h"
-#include "portable_maths/atan_kernel.h"
-#include "portable_maths/float_rounding.h"
+#include "portable_maths/internal/accurate_paths.h"
+#include "portable_maths/internal/atan_kernel.h"
+#include "portable_maths/internal/float_rounding.h"
 
 namespace ostrevane::portable_maths {
 

@@ -1,4 +1,4 @@
-#include "portable_maths/fixed_point.h"
+#include "portable_maths/internal/fixed_point.h"
 
 // clang-format off: the floating-point settings hold from here on, so they come first.
 #include "portable_maths/strict_floating_point.h"

@@ -7,10 +7,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "portable_maths/accurate_paths.h"
-#include "portable_maths/double_double.h"
-#include "portable_maths/pow_final_path.h"
-#include "portable_maths/tables.h"
+#include "portable_maths/internal/accurate_paths.h"
+#include "portable_maths/internal/double_double.h"
+#include "portable_maths/internal/pow_final_path.h"
+#include "portable_maths/internal/tables.h"
 
 namespace ostrevane::portable_maths {
 

@@ -1,4 +1,4 @@
-#include "portable_maths/pow_final_path.h"
+#include "portable_maths/internal/pow_final_path.h"
 
 // clang-format off: the floating-point settings hold from here on, so they come first.
 #include "portable_maths/strict_floating_point.h"
@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "portable_maths/fixed_point.h"
-#include "portable_maths/natural.h"
-#include "portable_maths/tables.h"
+#include "portable_maths/internal/fixed_point.h"
+#include "portable_maths/internal/natural.h"
+#include "portable_maths/internal/tables.h"
 
 namespace ostrevane::portable_maths::detail {
 

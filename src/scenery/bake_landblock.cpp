@@ -9,8 +9,8 @@
 
 #include "scenery/footprint_index.h"
 #include "scenery/height.h"
-#include "scenery/position_hash.h"
-#include "scenery/saturating_cast.h"
+#include "scenery/internal/position_hash.h"
+#include "scenery/internal/saturating_cast.h"
 #include "scenery/scene_choice.h"
 
 namespace ostrevane::scenery {

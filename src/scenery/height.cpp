@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "scenery/saturating_cast.h"
+#include "scenery/internal/saturating_cast.h"
 
 namespace ostrevane::scenery {
 namespace {

@@ -1,7 +1,7 @@
 #include "scenery/scene_choice.h"
 
-#include "scenery/position_hash.h"
-#include "scenery/saturating_cast.h"
+#include "scenery/internal/position_hash.h"
+#include "scenery/internal/saturating_cast.h"
 
 namespace ostrevane::scenery {
 

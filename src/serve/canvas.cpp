@@ -1,4 +1,4 @@
-#include "serve/canvas.h"
+#include "serve/internal/canvas.h"
 
 #include <png.h>
 

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "serve/assets.h"
-#include "serve/canvas.h"
+#include "serve/internal/assets.h"
+#include "serve/internal/canvas.h"
+#include "serve/internal/tile_render.h"
 #include "serve/route.h"
-#include "serve/tile_render.h"
 
 namespace ostrevane::serve {
 

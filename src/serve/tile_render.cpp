@@ -1,4 +1,4 @@
-#include "serve/tile_render.h"
+#include "serve/internal/tile_render.h"
 
 #include <algorithm>
 #include <array>

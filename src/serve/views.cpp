@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
-#include "landblock_files/landblock_file.h"
-#include "landblock_files/placement_line_view.h"
 #include "inspect/record_json.h"
 #include "inspect/record_kind.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/placement_line_view.h"
 #include "scenery/scene_choice.h"
+#include "serve/internal/tile_render.h"
 #include "serve/route.h"
-#include "serve/tile_render.h"
 
 namespace ostrevane::serve {
 

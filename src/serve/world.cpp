@@ -6,14 +6,14 @@
 #include <thread>
 #include <unordered_map>
 
-#include "landblock_files/landblock_file.h"
-#include "landblock_files/landblock_lines.h"
 #include "bake/record_fetch.h"
 #include "dat/text_decode.h"
-#include "landblock_files/bake_directory.h"
-#include "landblock_files/placement_line_view.h"
 #include "formats/cell_landblock.h"
 #include "formats/landblock_info.h"
+#include "landblock_files/bake_directory.h"
+#include "landblock_files/landblock_file.h"
+#include "landblock_files/landblock_lines.h"
+#include "landblock_files/placement_line_view.h"
 #include "platform/paths.h"
 #include "scenery/height.h"
 #include "scenery/scene_choice.h"
@@ -37,8 +37,8 @@ std::uint64_t road_cells(const formats::CellLandblock& terrain) {
 }
 
 // The landblock's file in `directory`: its bytes, or nothing when there is none.
-[[nodiscard]] std::expected<std::optional<std::string>, error_chain::ErrorChain> read_landblock_file(
-    const std::string& directory, std::uint16_t id, std::size_t limit) {
+[[nodiscard]] std::expected<std::optional<std::string>, error_chain::ErrorChain>
+read_landblock_file(const std::string& directory, std::uint16_t id, std::size_t limit) {
   const std::string path = platform::join_path(directory, landblock_files::landblock_file_name(id));
   auto read = landblock_files::read_file_prefix(path, limit);
   if (!read) {
@@ -47,9 +47,9 @@ std::uint64_t road_cells(const formats::CellLandblock& terrain) {
   }
   if (!*read) return std::optional<std::string>();
   if (!(*read)->complete) {
-    return std::unexpected(
-        error_chain::ErrorChain("larger than " + std::to_string(limit) + " bytes: too large to draw")
-            .context("read " + dat::lossy_utf8(path)));
+    return std::unexpected(error_chain::ErrorChain("larger than " + std::to_string(limit) +
+                                                   " bytes: too large to draw")
+                               .context("read " + dat::lossy_utf8(path)));
   }
   return std::optional<std::string>(std::move((*read)->bytes));
 }
@@ -190,9 +190,8 @@ World::World(bake::OpenWorld archives, const scenery::MathsLibrary& maths, World
 
 World::~World() = default;
 
-std::expected<std::unique_ptr<World>, error_chain::ErrorChain> World::open(bake::OpenWorld archives,
-                                                                    const scenery::MathsLibrary& maths,
-                                                                    WorldOptions options) {
+std::expected<std::unique_ptr<World>, error_chain::ErrorChain> World::open(
+    bake::OpenWorld archives, const scenery::MathsLibrary& maths, WorldOptions options) {
   for (const auto& directory : {options.bake_dir, options.diff_dir}) {
     if (!directory) continue;
     if (auto listed = landblock_files::check_directory(*directory); !listed) {
@@ -235,7 +234,8 @@ std::expected<LandblockDetail, error_chain::ErrorChain> World::make_detail(std::
     detail.skipped.push_back({"landblock", key | 0xFFFF, "no terrain record in the cell archive"});
   }
   if (!options_.bake_dir && has_terrain_record) {
-    bake::BakedLandblock baked = bake::bake_landblock_from_archives_with_ground(inputs_, caches, id);
+    bake::BakedLandblock baked =
+        bake::bake_landblock_from_archives_with_ground(inputs_, caches, id);
     terrain = std::move(baked.terrain);
     here = landblock_files::landblock_lines(id, baked.placements).text;
   } else if (options_.bake_dir) {

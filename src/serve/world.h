@@ -21,11 +21,11 @@
 
 #include "bake/landblock_bake.h"
 #include "bake/open_world.h"
+#include "error_chain/error_chain.h"
 #include "map/map_area.h"
 #include "scenery/footprint.h"
 #include "scenery/maths_library.h"
 #include "serve/bounded_cache.h"
-#include "error_chain/error_chain.h"
 
 namespace ostrevane::serve {
 
@@ -104,8 +104,8 @@ class World {
 
   // The landblock's detail, from the cache or made now. Fails when a landblock file of a bake
   // directory cannot be read or is too large.
-  [[nodiscard]] std::expected<std::shared_ptr<const LandblockDetail>, error_chain::ErrorChain> detail(
-      std::uint16_t id);
+  [[nodiscard]] std::expected<std::shared_ptr<const LandblockDetail>, error_chain::ErrorChain>
+  detail(std::uint16_t id);
 
   // The landblock's summary, computed at its first use (a failure to read the landblock is kept
   // in its `error`). Stays valid as long as the world.
@@ -127,7 +127,8 @@ class World {
  private:
   World(bake::OpenWorld archives, const scenery::MathsLibrary& maths, WorldOptions options);
 
-  [[nodiscard]] std::expected<LandblockDetail, error_chain::ErrorChain> make_detail(std::uint16_t id);
+  [[nodiscard]] std::expected<LandblockDetail, error_chain::ErrorChain> make_detail(
+      std::uint16_t id);
   // A summary straight from the bake, without the lines: when nothing is read or compared.
   LandblockSummary baked_summary(std::uint16_t id);
   std::unique_ptr<bake::BakeCaches> take_caches();

@@ -22,7 +22,7 @@ class ByteWriter {
   std::size_t size() const noexcept { return bytes_.size(); }
 
   template <class T>
-    requires std::is_arithmetic_v<T>
+  requires std::is_arithmetic_v<T>
   void put(T value) {
     const std::size_t at = bytes_.size();
     bytes_.resize(at + sizeof(T));

@@ -1,4 +1,4 @@
-#include "dat/chain_reader.h"
+#include "dat/internal/chain_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "formats/field_list_reader.h"
 #include "formats/gfx_obj_fields.h"
+#include "formats/internal/field_list_reader.h"
 #include "formats/landblock_fields.h"
 #include "formats/region_fields.h"
 #include "formats/scene_fields.h"

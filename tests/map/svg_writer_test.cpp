@@ -1,4 +1,4 @@
-#include "map/svg_writer.h"
+#include "map/internal/svg_writer.h"
 
 #include <gtest/gtest.h>
 

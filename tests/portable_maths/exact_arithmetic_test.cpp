@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "portable_maths/bit_patterns.h"
-#include "portable_maths/fixed_point.h"
-#include "portable_maths/natural.h"
+#include "portable_maths/internal/fixed_point.h"
+#include "portable_maths/internal/natural.h"
 
 namespace ostrevane::portable_maths::detail {
 namespace {

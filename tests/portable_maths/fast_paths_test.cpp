@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
 #include "portable_maths/bit_patterns.h"
+#include "portable_maths/internal/accurate_paths.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
+#include "portable_maths/internal/accurate_paths.h"
 #include "portable_maths/mpfr_reference.h"
 #include "portable_maths/tools/hard_pow_cases.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "scenery/position_hash.h"
+#include "scenery/internal/position_hash.h"
 
 namespace ostrevane::scenery {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenery/position_hash.h"
+#include "scenery/internal/position_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scenery/saturating_cast.h"
+#include "scenery/internal/saturating_cast.h"
 
 #include <gtest/gtest.h>
 

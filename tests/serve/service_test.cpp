@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "bake/landblock_bake.h"
+#include "inspect/record_json.h"
 #include "landblock_files/landblock_file.h"
 #include "landblock_files/landblock_lines.h"
-#include "inspect/record_json.h"
 #include "map/map_world.h"
-#include "serve/tile_render.h"
+#include "serve/internal/tile_render.h"
 #include "test_support.h"
 
 namespace ostrevane::serve {
@@ -69,7 +69,9 @@ class ServiceTest : public ::testing::Test {
   std::string baked_text(std::uint16_t id) {
     auto mw = make_map_world();
     bake::BakeCaches caches;
-    return landblock_files::landblock_lines(id, bake::bake_landblock_from_archives(mw->inputs(), caches, id)).text;
+    return landblock_files::landblock_lines(
+               id, bake::bake_landblock_from_archives(mw->inputs(), caches, id))
+        .text;
   }
 
   void start(WorldOptions options = {}) {
@@ -79,8 +81,8 @@ class ServiceTest : public ::testing::Test {
     auto world = World::open(std::move(*archives), scenery::system_maths(), std::move(options));
     ASSERT_TRUE(world);
     world_ = std::move(*world);
-    service_ =
-        std::make_unique<Service>(*world_, WorldCaption{"portal", "cell", "bake", {}, "system", "1"});
+    service_ = std::make_unique<Service>(*world_,
+                                         WorldCaption{"portal", "cell", "bake", {}, "system", "1"});
   }
 
   // Serves from bake directory "here", compared with "other": 0x1010's third line moved by

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "portable_maths/accurate_paths.h"
 #include "portable_maths/atan2f.h"
 #include "portable_maths/atanf.h"
+#include "portable_maths/internal/accurate_paths.h"
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
 #include "portable_maths/tools/hard_pow_cases.h"

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "portable_maths/internal/accurate_paths.h"
+
 namespace ostrevane::portable_maths::hard_cases {
 
 struct PowArguments {
@@ -127,6 +129,15 @@ inline std::vector<PowArguments> near_one_fractional_powers(int max_j, int max_n
         cases.push_back({x, n / 4.0});
       }
     }
+  }
+  return cases;
+}
+
+// The pairs of near_one_fractional_powers that only the final path's evaluation decides.
+inline std::vector<PowArguments> near_one_pairs_decided_by_evaluation(int max_j, int max_n) {
+  std::vector<PowArguments> cases;
+  for (const PowArguments& c : near_one_fractional_powers(max_j, max_n)) {
+    if (detail::pow_path(c.x, c.y) == detail::PowPath::kEvaluation) cases.push_back(c);
   }
   return cases;
 }

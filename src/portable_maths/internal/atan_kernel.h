@@ -8,8 +8,8 @@
 // in the accurate path, which divides in double-double.
 #pragma once
 
-#include "portable_maths/double_double.h"
-#include "portable_maths/tables.h"
+#include "portable_maths/internal/double_double.h"
+#include "portable_maths/internal/tables.h"
 
 namespace ostrevane::portable_maths::detail {
 

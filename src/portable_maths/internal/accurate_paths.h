@@ -2,7 +2,7 @@
 // that the tests can check that both paths agree.
 #pragma once
 
-#include "portable_maths/pow_final_path.h"
+#include "portable_maths/internal/pow_final_path.h"
 
 namespace ostrevane::portable_maths::detail {
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "portable_maths/double_double.h"
+#include "portable_maths/internal/double_double.h"
 
 namespace ostrevane::portable_maths::detail {
 

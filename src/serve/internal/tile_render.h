@@ -16,10 +16,10 @@
 #include <expected>
 #include <string>
 
-#include "serve/canvas.h"
+#include "error_chain/error_chain.h"
+#include "serve/internal/canvas.h"
 #include "serve/route.h"
 #include "serve/world.h"
-#include "error_chain/error_chain.h"
 
 namespace ostrevane::serve {
 
@@ -51,6 +51,6 @@ inline constexpr Rgb kOtherBakeColour{0, 184, 212};
 
 // The tile as a picture. Fails when a landblock it shows cannot be read.
 [[nodiscard]] std::expected<Canvas, error_chain::ErrorChain> draw_tile(World& world,
-                                                                const TileRoute& tile);
+                                                                       const TileRoute& tile);
 
 }  // namespace ostrevane::serve

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo_world/demo_random.h"
+#include "demo_world/internal/demo_random.h"
 #include "write/archive_writer.h"
 
 namespace ostrevane::demo_world {

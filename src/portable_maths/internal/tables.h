@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "portable_maths/double_double.h"
+#include "portable_maths/internal/double_double.h"
 
 namespace ostrevane::portable_maths::detail {
 
