@@ -156,20 +156,37 @@ int run(int argc, char** argv) {
       app.add_subcommand("cpu-features", "Print the CPU maths features the C library uses");
   cpu_features_command->group("");
   scenery_tool::DiffOptions diff;
+  std::optional<std::string> diff_area;
   CLI::App* diff_command = app.add_subcommand(
       "diff",
-      "Compare two bake directories landblock by landblock. The report goes to standard output "
-      "(text, or JSON with --json), errors to standard error. Exit status: 0 identical, 1 any "
-      "difference, 2 usage error or unreadable directory");
+      "Compare two bake directories landblock by landblock, every file read and checked against "
+      "its manifest row. The report goes to standard output (text, or JSON with --json), errors "
+      "to standard error. Exit status: 0 identical, 1 any difference, 2 usage error or "
+      "unreadable directory");
   diff_command->add_option("A", diff.a, "First bake directory (bake --out, or a run1/run2)")
       ->required();
   diff_command->add_option("B", diff.b, "Second bake directory")->required();
   diff_command->add_flag("--json", diff.json,
                          "Print the report as one JSON document on standard output");
-  diff_command->add_flag("--verify", diff.verify,
-                         "Read and hash every landblock file a manifest lists and check it "
-                         "against its row (default: only the files whose rows differ between A "
-                         "and B are read, and those are checked)");
+  diff_command->add_flag("--trust-manifests", diff.trust_manifests,
+                         "Call landblocks whose manifest rows agree identical without reading "
+                         "their files (reported as \"identical by manifest (files not read)\")");
+  bool verify = false;
+  diff_command->add_flag("--verify", verify,
+                         "Read and check every file (the default; kept for older scripts)");
+  diff_command->add_flag("--stat", diff.stat,
+                         "Counts per landblock and per member and the largest distance instead "
+                         "of the differing lines");
+  diff_command->add_flag("--name-only", diff.name_only,
+                         "Print only the ids of the landblocks that differ, one a line");
+  diff_command->add_flag("--quiet,-q", diff.quiet, "Print nothing: the exit status alone");
+  diff_command
+      ->add_option("--max-lines", diff.max_lines,
+                   "Show at most N differing lines over all landblocks (default: 20); every "
+                   "one is counted")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
+  command_line::add_area_option(*diff_command, diff_area)
+      ->description("Compare only the landblocks of the rectangle FIRST:LAST, e.g. 0xA3AE:0xAFBA");
 
   scenery_tool::MapOptions map;
   std::optional<std::string> map_area;
@@ -234,6 +251,7 @@ int run(int argc, char** argv) {
   if (const auto exit_status = command_line::parse(app, argc, argv)) return *exit_status;
 
   if (diff_command->parsed()) {
+    if (const auto usage = command_line::read_area(app, diff_area, diff.area)) return *usage;
     auto outcome = scenery_tool::run_diff(diff);
     if (!outcome) {
       command_line::report_failure(outcome.error());

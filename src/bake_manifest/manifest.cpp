@@ -114,6 +114,10 @@ std::expected<Manifest, ManifestError> parse_manifest(std::string_view text) {
     if (end == std::string_view::npos) return fail("the last row does not end in a line feed");
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
+    if (line.ends_with('\r')) {
+      return fail("line " + std::to_string(line_number) +
+                  " ends in CR (a manifest's lines end in LF alone)");
+    }
     const std::vector<std::string_view> fields = split(line, '\t');
 
     if (expect == Expect::kEnd) return fail("a row after the maths row");
