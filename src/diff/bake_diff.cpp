@@ -86,6 +86,9 @@ bool in_area(const std::optional<area::Rectangle>& rectangle, std::uint16_t id) 
     std::erase_if(listing.rows,
                   [&](const ManifestRow& row) { return !in_area(rectangle, row.id); });
     listing.maths = std::move(manifest->manifest->maths);
+    for (bake_manifest::ManifestField& field : manifest->manifest->provenance) {
+      listing.provenance.push_back({std::move(field.key), std::move(field.value)});
+    }
     listing.ids.reserve(listing.rows.size());
     for (const ManifestRow& row : listing.rows) listing.ids.push_back(row.id);
     std::set_difference(files->begin(), files->end(), listing.ids.begin(), listing.ids.end(),

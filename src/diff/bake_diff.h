@@ -195,6 +195,10 @@ struct BakeDiff {
 [[nodiscard]] std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(
     const std::string& a, const std::string& b, const CompareOptions& options = {});
 
+// What to do about drift that only the manifests' bit digests show.
+inline constexpr const char* kBitsOnlyAdvice =
+    "to name the placements and members, bake both sides with --floats exact and diff again";
+
 // "A" or "B".
 const char* side_name(Side side);
 

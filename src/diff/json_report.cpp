@@ -53,6 +53,7 @@ json difference_json(const LandblockDifference& difference) {
   if (difference.drift == Drift::kBits) {
     out["bits_a"] = difference.bits_a;
     out["bits_b"] = difference.bits_b;
+    out["advice"] = kBitsOnlyAdvice;
     return out;
   }
   json lines = json::array();

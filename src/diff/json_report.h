@@ -24,7 +24,8 @@
 //                       "b_minus_a": "0.000010", "ulps": 5}],
 //          "malformed": []}]},
 //       {"landblock": "0xA9B5", "drift": "bits", "lines_a": 45, "lines_b": 45,
-//        "bits_a": "…", "bits_b": "…"}],
+//        "bits_a": "…", "bits_b": "…", "advice": "to name the placements and members, bake
+//        both sides with --floats exact and diff again"}],
 //     "file_problems": [{"landblock": "0xA9B7", "side": "A", "path": "…",
 //       "problem": "edited_after_bake", "manifest_lines": 3, "file_lines": 3,
 //       "manifest_sha256": "…", "file_sha256": "…"}],

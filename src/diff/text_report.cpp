@@ -298,9 +298,9 @@ std::string render_text(const BakeDiff& diff, const TextOptions& options) {
   }
   if (bits_only > 0) {
     out.append(count(bits_only, "landblock drifted", "landblocks drifted"))
-        .append(
-            " in bits only (the files are equal, the manifests' bit digests are not): to name "
-            "the placements and members, bake both sides with --floats exact and diff again\n");
+        .append(" in bits only (the files are equal, the manifests' bit digests are not): ")
+        .append(kBitsOnlyAdvice)
+        .append("\n");
   }
   if (!diff.file_problems.empty()) {
     out.append("files that disagree with their manifest or cannot be read:\n");

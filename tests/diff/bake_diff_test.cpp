@@ -225,6 +225,40 @@ TEST_F(BakeDiffTest, FindsWhatDiffersBetweenTwoBakes) {
   }
 }
 
+// The manifests' provenance rows, compared first: a difference there explains drift and is not by
+// itself one; a side without them (an older bake) is unknown.
+TEST_F(BakeDiffTest, ComparesWhereTheBakesCameFrom) {
+  const std::vector<bake_manifest::ManifestField> rows = {{"cell_path", "/data/cell.dat"},
+                                                          {"cell_size", "107776"},
+                                                          {"cell_sha256", std::string(64, 'c')},
+                                                          {"compiler", "g++ 12.2.0"},
+                                                          {"floats", "six"}};
+  BakeDir a_dir = base();
+  BakeDir b_dir = base();
+  a_dir.provenance = rows;
+  b_dir.provenance = rows;
+  b_dir.provenance[0].value = "/elsewhere/cell.dat";
+  b_dir.provenance[3].value = "g++ 13.1.0";
+  BakeDiff result = run(a_dir, b_dir, "system", "portable");
+  const std::vector<ProvenanceDifference> expected = {
+      {"different maths", {"maths"}, {"system"}, {"portable"}},
+      {"different compiler", {"compiler"}, {"g++ 12.2.0"}, {"g++ 13.1.0"}}};
+  EXPECT_EQ(result.provenance.differences, expected);
+  ASSERT_EQ(result.provenance.notes.size(), 1u);
+  EXPECT_EQ(result.provenance.notes[0].what, "the same cell archive at another path");
+  EXPECT_TRUE(result.identical());
+
+  // An older bake on one side: its provenance unknown, only the maths compared.
+  fs::remove_all(a());
+  fs::remove_all(b());
+  a_dir.provenance.clear();
+  result = run(a_dir, b_dir, "system", "system");
+  EXPECT_TRUE(result.a.provenance_unknown);
+  EXPECT_FALSE(result.b.provenance_unknown);
+  EXPECT_TRUE(result.provenance.differences.empty());
+  EXPECT_TRUE(result.identical());
+}
+
 // Where a side's landblocks come from, and whether it can be identical to anything.
 TEST_F(BakeDiffTest, SaysWhatKindOfDirectoryEachSideIs) {
   const struct {

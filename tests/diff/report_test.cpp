@@ -252,9 +252,12 @@ TEST(JsonReport, HoldsEveryFindingAsData) {
   EXPECT_EQ(first["members"], nlohmann::json::parse(R"([
       {"member":"obj_id","a":"0x01000022","b":"0x01000023","b_minus_a":null,"ulps":null},
       {"member":"x","a":"20.428402","b":"20.428412","b_minus_a":"0.000010","ulps":5}])"));
-  EXPECT_EQ(drifted[1], nlohmann::json::parse(R"({"landblock":"0xA9B5","drift":"bits",
-      "lines_a":3,"lines_b":3,"bits_a":")" + kDigestA +
-                                              R"(","bits_b":")" + kDigestB + "\"}"));
+  EXPECT_EQ(drifted[1],
+            nlohmann::json::parse(R"({"landblock":"0xA9B5","drift":"bits",
+      "lines_a":3,"lines_b":3,"bits_a":")" +
+                                  kDigestA + R"(","bits_b":")" + kDigestB +
+                                  R"(","advice":"to name the placements and members, )"
+                                  R"(bake both sides with --floats exact and diff again"})"));
   // Bytes that are not UTF-8 become U+FFFD; the file that ended has no line.
   EXPECT_EQ(drifted[2]["lines"][0]["a"]["text"], "nonsense\x1b[31m\xEF\xBF\xBD");
   EXPECT_TRUE(drifted[2]["lines"][0]["b"].is_null());
