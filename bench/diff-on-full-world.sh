@@ -34,7 +34,7 @@ measure() {
   local wall rss
   wall=$(cut -d' ' -f1 "$work/times" | median)
   rss=$(cut -d' ' -f2 "$work/times" | median)
-  echo "$label: wall ${wall} s, peak memory $((rss / 1024)) MiB; $(tail -n 1 "$work/report")"
+  echo "$label: wall ${wall} s, peak memory $((rss / 1024)) MiB; $(head -n 1 "$work/report")"
 }
 
 measure "manifests, every file read" "$work/run1" "$work/run2"
