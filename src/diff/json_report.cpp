@@ -170,7 +170,11 @@ std::string render_json(const BakeDiff& diff) {
                                  {"line", problem.line},
                                  {"message", problem.message}});
   }
+  const char* verdict = !diff.identical() ? "different"
+                        : diff.files_read ? "identical"
+                                          : "identical by manifest (files not read)";
   const json document = {{"identical", diff.identical()},
+                         {"verdict", verdict},
                          {"summary", summary_json(diff.summary)},
                          {"files_read", diff.files_read},
                          {"a", side_json(diff.a)},

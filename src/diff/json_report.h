@@ -5,6 +5,7 @@
 //
 //   {
 //     "identical": false,
+//     "verdict": "different",
 //     "summary": {"compared": 169, "identical": 165, "drifted": 2, "drifted_text": 1,
 //                 "drifted_bits": 1, "unreadable": 0, "missing": 1, "only_in_a": 1,
 //                 "only_in_b": 0, "file_problems": 1, "manifest_problems": 1, "incomplete": 0},
@@ -38,7 +39,8 @@
 // "b_minus_a" is null for ids and non-finite floats, "ulps" for all but finite floats. A file
 // problem is "edited_after_bake", "unreadable" or "too_large" (with a "message"), or
 // "not_in_manifest". "files_read" is false with --trust-manifests: identical landblocks may not
-// have been read. "lines_not_kept" counts the differing lines beyond the bound.
+// have been read, and an identical verdict reads "identical by manifest (files not read)".
+// "lines_not_kept" counts the differing lines beyond the bound.
 #pragma once
 
 #include <string>

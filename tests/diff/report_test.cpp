@@ -219,6 +219,7 @@ TEST(JsonReport, HoldsEveryFindingAsData) {
   const nlohmann::json report = nlohmann::json::parse(text);
 
   EXPECT_EQ(report["identical"], false);
+  EXPECT_EQ(report["verdict"], "different");
   EXPECT_EQ(report["a"], nlohmann::json::parse(R"({"path":"out/one","kind":"bake","manifest":true,
       "maths":"system","landblocks":7})"));
   EXPECT_EQ(report["b"]["maths"], "portable");
@@ -288,7 +289,8 @@ TEST(JsonReport, HoldsEveryFindingAsData) {
   // The verdict and the summary lead the document.
   const auto ordered = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(ordered.begin().key(), "identical");
-  EXPECT_EQ(std::next(ordered.begin()).key(), "summary");
+  EXPECT_EQ(std::next(ordered.begin()).key(), "verdict");
+  EXPECT_EQ(std::next(ordered.begin(), 2).key(), "summary");
 }
 
 TEST(JsonReport, ASideWithoutManifestHasNoMaths) {
@@ -300,6 +302,10 @@ TEST(JsonReport, ASideWithoutManifestHasNoMaths) {
   EXPECT_EQ(report["maths_differ"], false);
   EXPECT_EQ(report["identical"], true);
   EXPECT_EQ(report["a"]["kind"], "determinism_run");
+  EXPECT_EQ(report["verdict"], "identical");
+  diff.files_read = false;
+  EXPECT_EQ(nlohmann::json::parse(render_json(diff))["verdict"],
+            "identical by manifest (files not read)");
   EXPECT_EQ(report["drifted"], nlohmann::json::array());
 }
 
