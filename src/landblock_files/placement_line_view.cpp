@@ -103,8 +103,8 @@ bool take_id(LineCursor& cursor) {
 }
 
 // Whether `text` is the shortest decimal that reads back to a finite binary32, as a bake that
-// writes exact floats writes it: it reads as a float, and that float written shortest (in any of
-// the notations the standard library offers) gives the same text.
+// writes exact floats writes it (std::to_chars without a format: fixed or exponent form,
+// whichever is shorter): it reads as a float, and that float so written gives the same text.
 bool is_shortest_binary32(std::string_view text) {
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -112,14 +112,9 @@ bool is_shortest_binary32(std::string_view text) {
     return false;
   }
   std::array<char, 64> buffer{};
-  const auto written = [&](auto... format) {
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format...);
-    return std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  };
-  return written() == text || written(std::chars_format::fixed) == text ||
-         written(std::chars_format::scientific) == text ||
-         written(std::chars_format::general) == text;
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string_view(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data())) ==
+         text;
 }
 
 bool take_float(LineCursor& cursor) {
