@@ -129,13 +129,17 @@ std::expected<FileComparison, ReadFailure> FileComparer::compare(FileReader& a_f
   FileComparison result;
   auto whole_a = read_whole(a_file, Side::kA, buffer_a_, hash_a, limits.max_file_bytes);
   if (!whole_a) return std::unexpected(std::move(whole_a).error());
-  auto whole_b = read_whole(b_file, Side::kB, buffer_b_, hash_b, limits.max_file_bytes);
+  // B is hashed once its bytes are known: equal bytes have A's digest, computed once.
+  auto whole_b = read_whole(b_file, Side::kB, buffer_b_, false, limits.max_file_bytes);
   if (!whole_b) return std::unexpected(std::move(whole_b).error());
   const std::string_view a(buffer_a_.data(), whole_a->length);
   const std::string_view b(buffer_b_.data(), whole_b->length);
-  result.a = {count_lines(a), whole_a->digest};
-  result.b = {count_lines(b), whole_b->digest};
   result.identical = a == b;
+  result.a = {count_lines(a), whole_a->digest};
+  result.b.lines = result.identical ? result.a.lines : count_lines(b);
+  if (hash_b) {
+    result.b.digest = result.identical && result.a.digest ? result.a.digest : digest::sha256(b);
+  }
   if (!result.identical) pair_lines(a, b, limits, result);
   return result;
 }
