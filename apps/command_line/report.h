@@ -11,7 +11,7 @@ inline constexpr int kFailure = 1;
 // Prints "Error: " and the report in `style`, then a line break, to standard error; returns
 // kFailure.
 int report_failure(const error_chain::ErrorChain& error,
-                   error_chain::ReportStyle style = error_chain::ReportStyle::kSpecified);
+                   error_chain::ReportStyle style = error_chain::ReportStyle::kDeterminismTool);
 
 // The style of the ostrevane tools: kToolTerminal when standard error is a terminal (the
 // backtrace boxed, with its escape sequences), kToolPlain otherwise.

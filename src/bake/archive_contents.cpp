@@ -1,7 +1,8 @@
 #include "bake/archive_contents.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "dat/text_decode.h"
 #include "inspect/record_kind.h"
@@ -26,10 +27,12 @@ std::string describe_contents(const dat::DatDatabase& archive) {
   const std::span<const dat::DatFileEntry> entries = archive.entries();
   if (entries.empty()) return "it holds no records";
   const std::span<const inspect::RecordKind> kinds = inspect::all_record_kinds();
-  std::array<std::size_t, 8> counts{};  // one per kind, then those of no known kind
+  // One count per kind, in the order of kinds, then one of the records of no known kind.
+  std::vector<std::size_t> counts(kinds.size() + 1);
   for (const dat::DatFileEntry& entry : entries) {
     const auto kind = inspect::record_kind_of_id(entry.id);
-    ++counts[kind ? static_cast<std::size_t>(*kind) : kinds.size()];
+    const auto at = kind ? std::ranges::find(kinds, *kind) : kinds.end();
+    ++counts[static_cast<std::size_t>(at - kinds.begin())];
   }
   std::string text = "it holds " + counted(entries.size(), "record") + ":";
   const char* separator = " ";

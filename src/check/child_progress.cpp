@@ -48,19 +48,20 @@ std::optional<parallel_bake::Progress> read_child_progress_line(std::string_view
 }
 
 void ChildProgressReader::add(std::string_view piece) {
+  // No progress line is longer than this: a longer line is passed over without being kept.
+  constexpr std::size_t kLongest = 128;
   for (;;) {
     const std::size_t end = piece.find('\n');
-    if (end == std::string_view::npos) break;
-    partial_.append(piece.substr(0, end));
-    if (auto progress = read_child_progress_line(partial_)) report_(*progress);
+    const std::string_view part = piece.substr(0, end);
+    overlong_ = overlong_ || partial_.size() + part.size() > kLongest;
+    if (!overlong_) partial_.append(part);
+    if (end == std::string_view::npos) return;
+    if (!overlong_) {
+      if (auto progress = read_child_progress_line(partial_)) report_(*progress);
+    }
     partial_.clear();
+    overlong_ = false;
     piece.remove_prefix(end + 1);
-  }
-  // A line longer than any progress line is no progress line: keep only what may still be one.
-  if (partial_.size() + piece.size() <= 128) {
-    partial_.append(piece);
-  } else {
-    partial_ = "x";  // never a progress line; cleared at its line feed
   }
 }
 

@@ -33,7 +33,8 @@ class ChildProgressReader {
 
  private:
   std::function<void(const parallel_bake::Progress&)> report_;
-  std::string partial_;  // the start of a line whose end has not arrived
+  std::string partial_;    // the start of a line whose end has not arrived
+  bool overlong_ = false;  // that line is already too long to be a progress line
 };
 
 }  // namespace ostrevane::check

@@ -85,7 +85,7 @@ const std::vector<std::string>& ErrorChain::chain(ReportStyle style) const noexc
   switch (style) {
     case ReportStyle::kToolTerminal: return terminal_;
     case ReportStyle::kToolPlain: return plain_;
-    case ReportStyle::kSpecified: break;
+    case ReportStyle::kDeterminismTool: break;
   }
   return chain_;
 }

@@ -12,13 +12,14 @@
 
 namespace ostrevane::error_chain {
 
-// How a chain is written. kSpecified: the determinism tool's form, archive errors as the archive
-// library words them, a record reader's failure as a boxed backtrace with escape sequences.
+// How a chain is written. kDeterminismTool: scenery-bake-determinism's form, archive errors as
+// the archive library words them, a record reader's failure as a boxed backtrace with escape
+// sequences.
 // kToolTerminal: the ostrevane tools on a terminal, the same with file ids written "0x" and
 // eight hexadecimal digits. kToolPlain: the ostrevane tools writing to a file or a pipe, ids as
 // on a terminal and a reader's backtrace as plain causes, one "message (at source:line)" per
 // frame, outermost first, then the root cause.
-enum class ReportStyle { kSpecified, kToolTerminal, kToolPlain };
+enum class ReportStyle { kDeterminismTool, kToolTerminal, kToolPlain };
 
 class ErrorChain {
  public:
@@ -37,7 +38,7 @@ class ErrorChain {
   // Wraps the error: `message` is shown first and the current chain becomes its causes.
   ErrorChain context(std::string message) &&;
 
-  // The messages in the kSpecified form, outermost first.
+  // The messages in the kDeterminismTool form, outermost first.
   const std::vector<std::string>& chain() const noexcept { return chain_; }
   // The messages in `style`, outermost first.
   const std::vector<std::string>& chain(ReportStyle style) const noexcept;
@@ -45,7 +46,7 @@ class ErrorChain {
   // "Error: " is not included. The outermost message; then, when there are causes, an empty
   // line, "Caused by:" and the causes: one indented by four spaces, or several numbered
   // "{index:>5}: " with their further lines indented by seven spaces (four when unnumbered).
-  std::string report(ReportStyle style = ReportStyle::kSpecified) const;
+  std::string report(ReportStyle style = ReportStyle::kDeterminismTool) const;
 
  private:
   ErrorChain() = default;

@@ -73,7 +73,7 @@ TEST(ErrorChain, EachStyleWordsTheSameChain) {
     ReportStyle style;
     std::string report;
   } cases[] = {
-      {&not_found, ReportStyle::kSpecified,
+      {&not_found, ReportStyle::kDeterminismTool,
        "fetch 0x0100FFFF\n\nCaused by:\n    File ID 0100FFFF not found in provider"},
       {&not_found, ReportStyle::kToolTerminal,
        "fetch 0x0100FFFF\n\nCaused by:\n    File ID 0x0100FFFF not found in provider"},
@@ -90,7 +90,7 @@ TEST(ErrorChain, EachStyleWordsTheSameChain) {
     EXPECT_EQ(c.error->report(c.style), c.report) << static_cast<int>(c.style);
   }
   // Boxed, with escape sequences, on a terminal as in the determinism tool's form.
-  for (const ReportStyle style : {ReportStyle::kSpecified, ReportStyle::kToolTerminal}) {
+  for (const ReportStyle style : {ReportStyle::kDeterminismTool, ReportStyle::kToolTerminal}) {
     EXPECT_EQ(bin_read.report(style), bin_read.report()) << static_cast<int>(style);
     EXPECT_NE(bin_read.report(style).find("\x1b[1m"), std::string::npos);
   }
