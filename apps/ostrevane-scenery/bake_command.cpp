@@ -10,6 +10,7 @@
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
 #include "parallel_bake/area_bake.h"
+#include "parallel_bake/output_directory.h"
 #include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
@@ -19,11 +20,15 @@ std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
   const std::vector<std::uint16_t> ids = area_ids(options.area, world.cell);
   OSTREVANE_TRY_VOID(create_out_dir(options.out_dir));
+  // Locked, and without a manifest until the bake is whole.
+  OSTREVANE_TRY(const parallel_bake::OutputDirectory out,
+                parallel_bake::OutputDirectory::open_bake(options.out_dir, ids));
 
   const bool show_progress = context.progress_terminal && !options.quiet;
   parallel_bake::AreaBakeOptions bake_options;
   bake_options.jobs = options.jobs;
   bake_options.out_dir = options.out_dir;
+  bake_options.floats = options.floats;
   if (show_progress) {
     bake_options.on_progress = [](const parallel_bake::Progress& progress) {
       print(std::string(kClearLine) + progress_line(progress));
@@ -36,6 +41,7 @@ std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options
   if (show_progress) print(kClearLine);
   if (!result) return std::unexpected(std::move(result).error());
 
+  // Last: the manifest names the bake complete.
   OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(
       options.out_dir,
       bake_manifest::make_manifest(std::move(result->rows),

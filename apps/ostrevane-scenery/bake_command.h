@@ -10,6 +10,7 @@
 #include "area/area.h"
 #include "bake/archive_location.h"
 #include "error_chain/error_chain.h"
+#include "landblock_files/placement_line.h"
 #include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
@@ -33,6 +34,7 @@ struct BakeOptions {
   std::size_t jobs = 1;
   std::string out_dir;
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
+  landblock_files::FloatForm floats = landblock_files::FloatForm::kSix;
   bool quiet = false;
   bool verbose = false;
 };

@@ -62,7 +62,7 @@ TEST_F(SceneryTool, BakesTheRingFoundThroughTheEnvironment) {
       << result.err;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 170u);
+  EXPECT_EQ(files, 171u);  // the landblocks, the manifest and the lock
   EXPECT_TRUE(slurp(out / "manifest.tsv").ends_with("\nmaths\tsystem\n"));
 }
 
@@ -120,6 +120,9 @@ TEST_F(SceneryTool, UsageErrorsNameTheArgument) {
       {{"bake", "--out", out, "--jobs", "0"}, "--jobs"},
       {{"bake", "--out", out, "--jobs", "many"}, "--jobs"},
       {{"bake"}, "--out"},
+      {{"bake", "--out", ""}, "--out"},
+      {{"check", "--out", ""}, "--out"},
+      {{"map", "--out", ""}, "--out"},
       {{"bake", "--out", out, "--frobnicate"}, "--frobnicate"},
       {{"map", "--out", out + "/m.svg", "--area", "nonsense"}, "--area"},
       {{"map", "--out", out + "/m.svg", "--jobs", "0"}, "--jobs"},
