@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "bake_manifest/placement_digest.h"
 #include "digest/sha256.h"
@@ -61,7 +62,53 @@ bool parse_landblock_id(std::string_view text, std::uint16_t& id) {
   return true;
 }
 
+bool is_field_key(std::string_view key) {
+  return !key.empty() && key.size() <= kMaxFieldKeyLength &&
+         key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+}
+
+void append_escaped(std::string& text, std::string_view value) {
+  for (const char c : value) {
+    switch (c) {
+      case '\\': text.append("\\\\"); break;
+      case '\t': text.append("\\t"); break;
+      case '\n': text.append("\\n"); break;
+      case '\r': text.append("\\r"); break;
+      default: text.push_back(c);
+    }
+  }
+}
+
+// The value of a provenance row as written, its escapes undone; nothing for an unknown escape or
+// a backslash at the end.
+std::optional<std::string> unescape(std::string_view written) {
+  std::string value;
+  value.reserve(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '\\') {
+      value.push_back(written[i]);
+      continue;
+    }
+    if (++i == written.size()) return std::nullopt;
+    switch (written[i]) {
+      case '\\': value.push_back('\\'); break;
+      case 't': value.push_back('\t'); break;
+      case 'n': value.push_back('\n'); break;
+      case 'r': value.push_back('\r'); break;
+      default: return std::nullopt;
+    }
+  }
+  return value;
+}
+
 }  // namespace
+
+const std::string* find_field(const Manifest& manifest, std::string_view key) {
+  for (const ManifestField& field : manifest.provenance) {
+    if (field.key == key) return &field.value;
+  }
+  return nullptr;
+}
 
 ManifestRow manifest_row(const landblock_files::LandblockLines& lines,
                          std::span<const scenery::Placement> placements) {
@@ -93,6 +140,11 @@ std::string format_manifest(const Manifest& manifest) {
   text.append("all\t").append(std::to_string(manifest.total)).append("\t");
   text.append(manifest.all_text_digest).append("\t").append(manifest.all_bits_digest);
   text.append("\nmaths\t").append(manifest.maths).append("\n");
+  for (const ManifestField& field : manifest.provenance) {
+    text.append(field.key).append("\t");
+    append_escaped(text, field.value);
+    text.append("\n");
+  }
   return text;
 }
 
@@ -102,8 +154,9 @@ std::expected<Manifest, ManifestError> parse_manifest(std::string_view text) {
   const auto fail = [&](std::string message) {
     return std::unexpected(ManifestError{line_number, std::move(message)});
   };
-  // Landblock rows, then `all`, then `maths`, then nothing.
-  enum class Expect { kLandblockOrAll, kMaths, kEnd } expect = Expect::kLandblockOrAll;
+  // Landblock rows, then `all`, then `maths`, then provenance rows.
+  enum class Expect { kLandblockOrAll, kMaths, kProvenance } expect = Expect::kLandblockOrAll;
+  std::vector<ManifestField> provenance;
   std::uint64_t total = 0;
   std::string all_text;
   std::string all_bits;
@@ -114,16 +167,37 @@ std::expected<Manifest, ManifestError> parse_manifest(std::string_view text) {
     if (end == std::string_view::npos) return fail("the last row does not end in a line feed");
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
+    if (line.ends_with('\r')) {
+      return fail("the row ends in a carriage return: a manifest's rows end in a line feed alone");
+    }
     const std::vector<std::string_view> fields = split(line, '\t');
 
-    if (expect == Expect::kEnd) return fail("a row after the maths row");
+    if (expect == Expect::kProvenance) {
+      if (fields.size() != 2 || !is_field_key(fields[0]) ||
+          fields[1].size() > kMaxFieldValueLength) {
+        return fail(
+            "not a provenance row: a key of lower-case letters, digits and underscores, a tab "
+            "and a value");
+      }
+      auto value = unescape(fields[1]);
+      if (!value) return fail("the value of " + std::string(fields[0]) + " has a stray backslash");
+      if (std::ranges::any_of(provenance,
+                              [&](const ManifestField& field) { return field.key == fields[0]; })) {
+        return fail("the provenance row " + std::string(fields[0]) + " is repeated");
+      }
+      if (provenance.size() == kMaxProvenanceFields) {
+        return fail("more than " + std::to_string(kMaxProvenanceFields) + " provenance rows");
+      }
+      provenance.push_back(ManifestField{std::string(fields[0]), std::move(*value)});
+      continue;
+    }
     if (expect == Expect::kMaths) {
       if (fields.size() != 2 || fields[0] != "maths" ||
           (fields[1] != "system" && fields[1] != "portable")) {
         return fail("expected the row 'maths' followed by 'system' or 'portable'");
       }
       maths = fields[1];
-      expect = Expect::kEnd;
+      expect = Expect::kProvenance;
       continue;
     }
     if (fields[0] == "all") {
@@ -150,7 +224,7 @@ std::expected<Manifest, ManifestError> parse_manifest(std::string_view text) {
     rows.push_back(std::move(row));
   }
   ++line_number;
-  if (expect != Expect::kEnd) {
+  if (expect != Expect::kProvenance) {
     return fail(expect == Expect::kLandblockOrAll ? "the all row is missing"
                                                   : "the maths row is missing");
   }
@@ -160,6 +234,7 @@ std::expected<Manifest, ManifestError> parse_manifest(std::string_view text) {
     line_number = manifest.landblocks.size() + 1;
     return fail("the all row does not agree with the landblock rows above it");
   }
+  manifest.provenance = std::move(provenance);
   return manifest;
 }
 

@@ -18,6 +18,15 @@ const std::string kC(64, 'c');
 
 Manifest two_rows() { return make_manifest({{0x00AB, 3, kA, kB}, {0xA9B4, 0, kC, kA}}, "system"); }
 
+Manifest with_provenance() {
+  Manifest manifest = two_rows();
+  manifest.provenance = {{"tool_version", "1.2.3"},
+                         {"cell_path", "C:\\worlds\\a\tb\nc\r.dat"},
+                         {"cpu_maths_features", ""},
+                         {"a_later_key", "kept"}};
+  return manifest;
+}
+
 TEST(Manifest, FormatsRowsThenAllThenMaths) {
   const Manifest manifest = two_rows();
   // The all row digests "0xXXYY\t<digest>\n" per landblock, as cut -f1,3 would give them.
@@ -33,11 +42,26 @@ TEST(Manifest, FormatsRowsThenAllThenMaths) {
 TEST(Manifest, ParsesWhatItFormats) {
   for (const Manifest& manifest :
        {two_rows(), make_manifest({}, "portable"),
-        make_manifest({{0x0000, 4294967295u, kA, kA}, {0xFFFF, 1, kB, kB}}, "system")}) {
+        make_manifest({{0x0000, 4294967295u, kA, kA}, {0xFFFF, 1, kB, kB}}, "system"),
+        with_provenance()}) {
     const auto parsed = parse_manifest(format_manifest(manifest));
     ASSERT_TRUE(parsed) << parsed.error().line << ": " << parsed.error().message;
     EXPECT_EQ(*parsed, manifest);
   }
+}
+
+// Provenance rows follow the maths row; their values are escaped so that a path holding tabs,
+// line ends or backslashes stays one row, and the rows above them are those of any bake.
+TEST(Manifest, ProvenanceRowsFollowTheMathsRowEscaped) {
+  const Manifest manifest = with_provenance();
+  const std::string text = format_manifest(manifest);
+  EXPECT_TRUE(text.starts_with(format_manifest(two_rows())));
+  EXPECT_TRUE(text.ends_with(
+      "maths\tsystem\ntool_version\t1.2.3\ncell_path\tC:\\\\worlds\\\\a\\tb\\nc\\r.dat\n"
+      "cpu_maths_features\t\na_later_key\tkept\n"));
+  ASSERT_NE(find_field(manifest, "cell_path"), nullptr);
+  EXPECT_EQ(*find_field(manifest, "cell_path"), "C:\\worlds\\a\tb\nc\r.dat");
+  EXPECT_EQ(find_field(manifest, "portal_path"), nullptr);
 }
 
 TEST(Manifest, MalformedRowsNameTheirLine) {
@@ -54,7 +78,7 @@ TEST(Manifest, MalformedRowsNameTheirLine) {
       {row1 + row2, 3},                                             // no all row
       {row1 + row2 + tail.substr(0, tail.find("maths")), 4},        // no maths row
       {good.substr(0, good.size() - 1), 4},                         // no final line feed
-      {good + "extra\n", 5},                                        // a row after the maths row
+      {good + "extra\n", 5},                                        // not a provenance row
       {"0xa9b4\t0\t" + kC + "\t" + kA + "\n" + tail, 1},            // lower-case id
       {"0xA9B\t0\t" + kC + "\t" + kA + "\n" + tail, 1},             // short id
       {"0xA9B4\t-1\t" + kC + "\t" + kA + "\n" + tail, 1},           // negative count
@@ -69,6 +93,14 @@ TEST(Manifest, MalformedRowsNameTheirLine) {
       {row1 + tail, 2},                                     // all row disagrees with the rows
       {row1 + row2 + "all\t3\t" + kA + "\n" + tail.substr(tail.find("maths")), 3},
       {row1 + row2 + tail.substr(0, tail.find("maths")) + "maths\tfast\n", 4},
+      {good + "os\tlinux\nos\tlinux\n", 6},                         // a provenance key twice
+      {good + "OS\tlinux\n", 5},                                    // not a key
+      {good + "os\tlinux\tx\n", 5},                                 // three columns
+      {good + "os\tlin\\x\n", 5},                                   // unknown escape
+      {good + "os\tlinux\\\n", 5},                                  // backslash at the end
+      {good + "os\t" + std::string(8193, 'x') + "\n", 5},           // value too long
+      {good.substr(0, good.size() - 1) + "\r\n", 4},                // CR LF line ends
+      {row1 + row2 + tail.substr(0, tail.find('\n')) + "\r\n", 3},  // CR on the all row
   };
   for (const Case& c : cases) {
     const auto parsed = parse_manifest(c.text);

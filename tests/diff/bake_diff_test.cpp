@@ -11,6 +11,7 @@
 
 #include "area/area.h"
 #include "bake/open_world.h"
+#include "bake_manifest/manifest.h"
 #include "demo_world/demo_world.h"
 #include "diff/bake_dir.h"
 #include "landblock_files/placement_line.h"
@@ -299,8 +300,12 @@ TEST_F(BakeDiffTest, MalformedManifestsGiveTheirPathAndLine) {
     std::string manifest;
     std::size_t line;
   };
-  // 65536 landblock rows of 148 bytes at most, the all row's 155 and the maths row's 15.
-  constexpr std::size_t kLongestManifest = 65536 * 148 + 155 + 15;
+  // 65536 landblock rows of 148 bytes at most, the all row's 155, the maths row's 15 and the
+  // provenance rows at their longest.
+  constexpr std::size_t kLongestManifest =
+      65536 * 148 + 155 + 15 +
+      bake_manifest::kMaxProvenanceFields *
+          (bake_manifest::kMaxFieldKeyLength + 2 + bake_manifest::kMaxFieldValueLength);
   const std::string good = slurp(a() / "manifest.tsv");
   const Case cases[] = {
       {with(good, "0xA9B5", "0xa9b5"), 2},
