@@ -44,6 +44,7 @@ struct Context {
   bake::Environment environment;
   bake::Locations locations;
   bool progress_terminal = false;  // standard error is a terminal
+  std::string tool_version;        // as the manifest's provenance names it
 };
 
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,

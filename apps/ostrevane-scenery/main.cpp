@@ -51,6 +51,7 @@ scenery_tool::Context process_context() {
   context.environment.cell_dat = platform::environment_variable("OSTREVANE_CELL_DAT");
   context.locations = built_in_locations();
   context.progress_terminal = platform::standard_error_is_terminal();
+  context.tool_version = OSTREVANE_VERSION;
   return context;
 }
 

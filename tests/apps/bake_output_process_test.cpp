@@ -11,7 +11,9 @@
 
 #include "apps/run_process.h"
 #include "bake_manifest/manifest.h"
+#include "bake_manifest/provenance.h"
 #include "demo_world/demo_world.h"
+#include "digest/sha256.h"
 #include "landblock_files/landblock_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -239,6 +241,51 @@ TEST_F(BakeOutput, AnInterruptedBakeLeavesNoManifestAndNoFileThatLooksWholeButIs
   // Baked again, it is whole: the temporaries are gone.
   ASSERT_EQ(bake(out, area).exit_status, 0);
   EXPECT_EQ(contents(out), whole);
+}
+
+TEST_F(BakeOutput, TheManifestSaysWhereTheBakeCameFrom) {
+  const std::string portal = (dir_->path() / "client_portal.dat").string();
+  const auto archive_digest = [](const std::string& path) {
+    return digest::to_hex(digest::sha256(slurp(path)));
+  };
+  for (const char* floats : {"six", "exact"}) {
+    SCOPED_TRACE(floats);
+    const fs::path out = out_.path() / floats;
+    const ProcessResult result = bake(out, kTwo, {"--floats", floats});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    auto file = bake_manifest::read_manifest_file(out.string());
+    ASSERT_TRUE(file && file->manifest) << slurp(out / "manifest.tsv");
+    const bake_manifest::Manifest& manifest = *file->manifest;
+    std::vector<std::string> keys;
+    for (const auto& field : manifest.provenance) keys.push_back(field.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"tool_version", "portal_path", "portal_size",
+                                              "portal_sha256", "cell_path", "cell_size",
+                                              "cell_sha256", "os", "arch", "compiler", "c_library",
+                                              "cpu_maths_features", "floats"}));
+    const auto field = [&](std::string_view key) {
+      const std::string* value = bake_manifest::find_field(manifest, key);
+      return value ? *value : "(missing)";
+    };
+    EXPECT_EQ(field("portal_path"), portal);
+    EXPECT_EQ(field("portal_size"), std::to_string(fs::file_size(portal)));
+    EXPECT_EQ(field("portal_sha256"), archive_digest(portal));
+    EXPECT_EQ(field("cell_path"), cell());
+    EXPECT_EQ(field("cell_size"), std::to_string(fs::file_size(cell())));
+    EXPECT_EQ(field("cell_sha256"), archive_digest(cell()));
+    EXPECT_EQ(field("os"), "linux");
+    EXPECT_EQ(field("cpu_maths_features"), bake_manifest::cpu_maths_features());
+    EXPECT_EQ(field("floats"), floats);
+    for (const char* key : {"tool_version", "arch", "compiler", "c_library"}) {
+      EXPECT_NE(field(key), "(missing)");
+      EXPECT_NE(field(key), "unknown") << key;
+    }
+  }
+  // The bits digests do not depend on the float form; the text digests do.
+  auto six = bake_manifest::read_manifest_file((out_.path() / "six").string());
+  auto exact = bake_manifest::read_manifest_file((out_.path() / "exact").string());
+  ASSERT_TRUE(six && six->manifest && exact && exact->manifest);
+  EXPECT_EQ(six->manifest->all_bits_digest, exact->manifest->all_bits_digest);
+  EXPECT_NE(six->manifest->all_text_digest, exact->manifest->all_text_digest);
 }
 
 }  // namespace

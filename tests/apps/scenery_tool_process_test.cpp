@@ -63,7 +63,7 @@ TEST_F(SceneryTool, BakesTheRingFoundThroughTheEnvironment) {
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
   EXPECT_EQ(files, 171u);  // the landblocks, the manifest and the lock
-  EXPECT_TRUE(slurp(out / "manifest.tsv").ends_with("\nmaths\tsystem\n"));
+  EXPECT_NE(slurp(out / "manifest.tsv").find("\nmaths\tsystem\n"), std::string::npos);
 }
 
 TEST_F(SceneryTool, VerboseListsTheSkippedRecords) {
