@@ -156,9 +156,10 @@ class Check {
     OSTREVANE_TRY(parallel_bake::AreaBakeResult result,
                   parallel_bake::bake_area(inputs, request_.ids, options, caches));
     // Last: the manifest names the run complete.
-    OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(
-        dir,
-        bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)))));
+    bake_manifest::Manifest manifest =
+        bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)));
+    manifest.provenance = request_.provenance;
+    OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(dir, manifest));
     return result;
   }
 

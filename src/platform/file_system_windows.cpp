@@ -102,8 +102,7 @@ SystemResult<void> write_file(const std::filesystem::path& path, std::span<const
   }
   if (!::CloseHandle(file) && !error) error = windows::last_error();
   // MOVEFILE_REPLACE_EXISTING replaces whatever file or link is at `path`, in one step.
-  if (!error && !::MoveFileExW(temporary.c_str(), path.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!error && !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = windows::path_error(::GetLastError(), path);
   }
   if (error) {
