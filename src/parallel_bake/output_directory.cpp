@@ -84,8 +84,8 @@ error_chain::ErrorChain foreign_error(const std::string& path, const Survey& fou
 }
 
 [[nodiscard]] std::expected<platform::FileLock, error_chain::ErrorChain> take_lock(
-    const std::string& path, std::string_view writer) {
-  const std::string lock_path = platform::join_path(path, kLockFileName);
+    const std::string& path, std::string_view lock_name, std::string_view writer) {
+  const std::string lock_path = platform::join_path(path, lock_name);
   auto lock = platform::FileLock::try_lock(platform::path_from_utf8(lock_path));
   if (lock) return std::move(*lock);
   if (lock.error() == std::errc::resource_unavailable_try_again) {
@@ -153,7 +153,7 @@ std::expected<OutputDirectory, error_chain::ErrorChain> OutputDirectory::open_ba
     }
     if (!ours) return std::unexpected(foreign_error(path, *found, kWriter));
   }
-  auto lock = take_lock(path, kWriter);
+  auto lock = take_lock(path, kLockFileName, kWriter);
   if (!lock) return std::unexpected(std::move(lock).error());
   LandblockSet keep;
   for (const std::uint16_t id : ids) keep.set(id);
@@ -171,14 +171,14 @@ std::expected<OutputDirectory, error_chain::ErrorChain> OutputDirectory::open_ch
     return std::find(all_runs.begin(), all_runs.end(), name) != all_runs.end();
   };
   auto found = survey(path, [&](std::string_view name) {
-    if (name == kLockFileName) return Entry::kLock;
+    if (name == kCheckLockFileName) return Entry::kLock;
     return is_run(name) ? Entry::kLandblock : Entry::kOther;
   });
   if (!found) return std::unexpected(std::move(found).error());
   if (found->other_count > 0 && !found->lock) {
     return std::unexpected(foreign_error(path, *found, kWriter));
   }
-  auto lock = take_lock(path, kWriter);
+  auto lock = take_lock(path, kCheckLockFileName, kWriter);
   if (!lock) return std::unexpected(std::move(lock).error());
   // An earlier check's runs that this one does not make.
   for (const std::string_view run : all_runs) {

@@ -19,9 +19,13 @@
 
 namespace ostrevane::parallel_bake {
 
-// The lock file a bake (or a check) keeps in the directory it writes. It stays after the bake,
-// and marks the directory as one a bake wrote.
+// The lock file a bake keeps in the directory it writes. It stays after the bake, and marks the
+// directory as one a bake wrote.
 inline constexpr std::string_view kLockFileName = ".ostrevane-bake.lock";
+
+// The same for a check's directory (whose runs' directories hold a bake's lock each): a bake's
+// directory is not a check's, nor the reverse.
+inline constexpr std::string_view kCheckLockFileName = ".ostrevane-check.lock";
 
 class OutputDirectory {
  public:
@@ -36,9 +40,10 @@ class OutputDirectory {
 
   // Takes the existing directory `path` for a check whose runs write the subdirectories named
   // `runs`, out of those a check may write (`all_runs`). Refuses a directory that holds entries
-  // other than those, the lock file and a check's own, unless it holds the lock file; fails
-  // while another holds the lock. Subdirectories of `all_runs` not in `runs` (an earlier check's)
-  // lose their bake files and are removed when nothing else is left in them.
+  // other than those and the check's lock file, unless it holds that lock file; fails with
+  // "{path} is being written by another check (lock {lock file})" while another holds it.
+  // Subdirectories of `all_runs` not in `runs` (an earlier check's) lose their bake files and are
+  // removed when nothing else is left in them.
   [[nodiscard]] static std::expected<OutputDirectory, error_chain::ErrorChain> open_check(
       const std::string& path, std::span<const std::string_view> runs,
       std::span<const std::string_view> all_runs);

@@ -206,7 +206,7 @@ TEST_F(DeterminismCheck, RunsAreWrittenAsBakesAndAnEarlierChecksLeftoversGo) {
   }
   EXPECT_FALSE(fs::exists(out / "run1" / "0x0000.scenery.jsonl"));
   EXPECT_FALSE(fs::exists(out / "jobs"));
-  EXPECT_TRUE(fs::exists(out / ".ostrevane-bake.lock"));
+  EXPECT_TRUE(fs::exists(out / ".ostrevane-check.lock"));
 }
 
 // The maths variation bakes with the other maths and counts what changes: on the demo world's

@@ -129,11 +129,6 @@ TEST(OutputDirectory, ASecondWriterIsRefusedWhileTheFirstHoldsIt) {
                                            (dir.path() / kLockFileName).string() + ")");
     // The second touched nothing: the first's landblock is still there.
     EXPECT_TRUE(fs::exists(dir.path() / file_of(5)));
-    const std::string_view runs[] = {"run1"};
-    auto check = OutputDirectory::open_check(path, runs, runs);
-    ASSERT_FALSE(check);
-    EXPECT_NE(check.error().report().find(" is being written by another check (lock "),
-              std::string::npos);
   }
   // Released with the first: the lock file stays and the next bake may go on.
   EXPECT_TRUE(fs::exists(dir.path() / kLockFileName));
@@ -161,10 +156,17 @@ TEST(OutputDirectory, ACheckClearsTheRunsItDoesNotMakeAndRefusesForeignEntries) 
   }
   auto opened = OutputDirectory::open_check(dir.path().string(), runs, all_runs);
   ASSERT_TRUE(opened) << opened.error().report();
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{kLock, "jobs", "run1"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{std::string(kCheckLockFileName), "jobs", "run1"}));
+  auto second = OutputDirectory::open_check(dir.path().string(), runs, all_runs);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().report(), dir.path().string() +
+                                         " is being written by another check (lock " +
+                                         (dir.path() / kCheckLockFileName).string() + ")");
   EXPECT_EQ(names_in(dir.path() / "run1"), (std::vector<std::string>{file_of(1), "manifest.tsv"}));
   EXPECT_EQ(names_in(dir.path() / "jobs"), std::vector<std::string>{"notes.txt"});
 
+  // Neither a stranger's directory nor a bake's is a check's.
   testing::TempDir foreign;
   fs::create_directory(foreign.path() / "run1");
   put(foreign.path() / "notes.txt", "mine");
@@ -174,6 +176,15 @@ TEST(OutputDirectory, ACheckClearsTheRunsItDoesNotMakeAndRefusesForeignEntries) 
             foreign.path().string() +
                 " holds entries that no check wrote (notes.txt); give --out an empty or new "
                 "directory, or one a check wrote");
+  testing::TempDir bake;
+  ASSERT_TRUE(OutputDirectory::open_bake(bake.path().string(), {}));
+  put(bake.path() / file_of(1), "{}\n");
+  put(bake.path() / "manifest.tsv", manifest_text());
+  refused = OutputDirectory::open_check(bake.path().string(), runs, all_runs);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().report().starts_with(bake.path().string() +
+                                                   " holds entries that no check wrote (" + kLock))
+      << refused.error().report();
 }
 
 }  // namespace
