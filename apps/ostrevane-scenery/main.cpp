@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "check/child_progress.h"
 #include "check/variation.h"
 #include "command_line/area_options.h"
 #include "command_line/command_line.h"
@@ -140,6 +141,10 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({std::string("six"), std::string("exact")}));
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
+  bake_command
+      ->add_flag(std::string(ostrevane::check::kChildProgressOption), bake.progress_lines,
+                 "Progress as lines for a check's child run")
+      ->group("");
 
   scenery_tool::CheckOptions check;
   std::optional<std::string> check_area;
@@ -164,6 +169,8 @@ int run(int argc, char** argv) {
   check_command->add_flag("--strict", check.strict,
                           "With --vary maths: fail when the two maths give different placements");
   check_command->add_flag("--quiet,-q", check.quiet, "No progress line");
+  check_command->add_flag("--json", check.json,
+                          "Print the report as one JSON document on standard output");
 
   // Asked by a check of its child process: which CPU maths paths the C library uses.
   CLI::App* cpu_features_command =
@@ -250,7 +257,7 @@ int run(int argc, char** argv) {
   if (diff_command->parsed()) {
     auto outcome = scenery_tool::run_diff(diff);
     if (!outcome) {
-      command_line::report_failure(outcome.error());
+      command_line::report_failure(outcome.error(), command_line::tool_report_style());
       return kUnreadable;
     }
     return *outcome == scenery_tool::DiffOutcome::kIdentical ? 0 : kDifferent;
@@ -261,7 +268,7 @@ int run(int argc, char** argv) {
       return *usage;
     if (bake.out_dir.empty()) return command_line::usage_error(app, kEmptyOut);
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   if (map_command->parsed()) {
@@ -273,7 +280,7 @@ int run(int argc, char** argv) {
       map.scales.heights = *range;
     }
     if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   if (check_command->parsed()) {
@@ -284,8 +291,14 @@ int run(int argc, char** argv) {
     auto variations = ostrevane::check::parse_variations(vary);
     if (!variations) return command_line::usage_error(app, "--vary: " + variations.error());
     check.variations = std::move(*variations);
+    if (check.strict && std::ranges::find(check.variations, ostrevane::check::Variation::kMaths) ==
+                            check.variations.end()) {
+      return command_line::usage_error(
+          app, "--strict applies only to the maths variation: give it with --vary maths");
+    }
     auto outcome = scenery_tool::run_check(check, context);
-    if (!outcome) return command_line::report_failure(outcome.error());
+    if (!outcome)
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     return *outcome;
   }
 #ifdef OSTREVANE_HAVE_SERVE
@@ -294,13 +307,13 @@ int run(int argc, char** argv) {
       return command_line::usage_error(app, "--listen: " + address.error());
     }
     if (auto outcome = scenery_tool::run_serve(serve, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
 #endif
   if (cpu_features_command->parsed()) {
     if (auto outcome = scenery_tool::run_cpu_features(); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   return 0;

@@ -44,6 +44,12 @@ std::map<std::string, std::string> contents(const fs::path& dir) {
 
 constexpr const char* kLock = ".ostrevane-bake.lock";
 
+// Standard error from its "Error: " report on, past the line naming the archives.
+std::string error_report(const ProcessResult& result) {
+  const std::size_t at = result.err.find("Error: ");
+  return at == std::string::npos ? result.err : result.err.substr(at);
+}
+
 class BakeOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -103,9 +109,10 @@ TEST_F(BakeOutput, ForeignDirectoriesAreRefusedAndABakesOwnEntriesOnlyAreTouched
   std::ofstream(out / "notes.txt") << "mine";
   ProcessResult result = bake(out, kTwo);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, "Error: " + out.string() +
-                            " holds entries that no bake wrote (notes.txt); give --out an empty "
-                            "or new directory, or one a bake wrote\n");
+  EXPECT_EQ(error_report(result),
+            "Error: " + out.string() +
+                " holds entries that no bake wrote (notes.txt); give --out an empty "
+                "or new directory, or one a bake wrote\n");
   EXPECT_EQ(contents(out), (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
 
   // A bake's directory where someone left a note: the note stays, the bake goes on.
@@ -149,8 +156,9 @@ TEST_F(BakeOutput, ASecondBakeIsRefusedWhileOneHoldsTheDirectory) {
     ASSERT_TRUE(held) << held.error().message();
     const ProcessResult result = bake(out, kTwo);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "Error: " + out.string() + " is being written by another bake (lock " +
-                              (out / kLock).string() + ")\n");
+    EXPECT_EQ(error_report(result), "Error: " + out.string() +
+                                        " is being written by another bake (lock " +
+                                        (out / kLock).string() + ")\n");
     EXPECT_EQ(contents(out).size(), 1u);  // the lock alone: nothing written
   }
 
@@ -185,7 +193,8 @@ TEST_F(BakeOutput, AFileSizeLimitIsAWriteErrorNamingTheFile) {
       testing::run_process_with(OSTREVANE_SCENERY_TOOL, bake_args(out, kRing), {}, options);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(result.err.starts_with("Error: write " + out.string() + "/0x")) << result.err;
+  EXPECT_TRUE(error_report(result).starts_with("Error: write " + out.string() + "/0x"))
+      << result.err;
   EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
   // No manifest, and nothing half-written under a landblock's name.
   EXPECT_FALSE(fs::exists(out / "manifest.tsv"));
