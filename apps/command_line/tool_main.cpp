@@ -9,6 +9,7 @@ namespace ostrevane::command_line {
 
 int run_main(int argc, char** argv, ToolRun run) {
   platform::use_binary_standard_streams();
+  platform::report_file_size_limit_as_error();
   try {
     platform::Arguments arguments(argc, argv);
     return run(arguments.count(), arguments.values());

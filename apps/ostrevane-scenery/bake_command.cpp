@@ -1,16 +1,20 @@
 #include "ostrevane-scenery/bake_command.h"
 
 #include <cstdio>
+#include <new>
 #include <string_view>
+#include <thread>
 
 #include "bake/open_world.h"
 #include "bake_manifest/manifest.h"
+#include "bake_manifest/provenance.h"
 #include "check/child_progress.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
 #include "ostrevane-scenery/command_support.h"
 #include "ostrevane-scenery/progress_line.h"
 #include "parallel_bake/area_bake.h"
+#include "parallel_bake/output_directory.h"
 #include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
@@ -20,11 +24,15 @@ std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
   OSTREVANE_TRY(const std::vector<std::uint16_t> ids, area_ids(options.area, world));
   OSTREVANE_TRY_VOID(create_out_dir(options.out_dir));
+  // Locked, and without a manifest until the bake is whole.
+  OSTREVANE_TRY(const parallel_bake::OutputDirectory out,
+                parallel_bake::OutputDirectory::open_bake(options.out_dir, ids));
 
   const bool show_progress = context.progress_terminal && !options.quiet;
   parallel_bake::AreaBakeOptions bake_options;
   bake_options.jobs = options.jobs;
   bake_options.out_dir = options.out_dir;
+  bake_options.floats = options.floats;
   if (show_progress) {
     bake_options.on_progress = [](const parallel_bake::Progress& progress) {
       print(std::string(kClearLine) + progress_line(progress));
@@ -35,17 +43,31 @@ std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options
       print(check::child_progress_line(progress));
     };
   }
+  // The archives digested beside the bake, on a thread of their own: each is read once.
+  const bake_manifest::ProvenanceInputs provenance_inputs{context.tool_version, world.portal_path,
+                                                          world.cell_path, options.floats};
+  std::expected<std::vector<bake_manifest::ManifestField>, error_chain::ErrorChain> provenance;
+  std::jthread digests([&] {
+    try {
+      provenance = bake_manifest::bake_provenance(provenance_inputs);
+    } catch (const std::bad_alloc&) {
+      provenance = std::unexpected(error_chain::out_of_memory_error());
+    }
+  });
   parallel_bake::CachePool caches;
   const scenery::MathsLibrary& maths = scenery::maths_library(options.maths);
   const bake::BakeInputs inputs{world.region, world.portal, world.cell, maths};
   auto result = parallel_bake::bake_area(inputs, ids, bake_options, caches);
   if (show_progress) print(kClearLine);
+  digests.join();
   if (!result) return std::unexpected(std::move(result).error());
+  if (!provenance) return std::unexpected(std::move(provenance).error());
 
-  OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(
-      options.out_dir,
-      bake_manifest::make_manifest(std::move(result->rows),
-                                   std::string(scenery::maths_name(options.maths)))));
+  // Last: the manifest names the bake complete.
+  bake_manifest::Manifest manifest = bake_manifest::make_manifest(
+      std::move(result->rows), std::string(scenery::maths_name(options.maths)));
+  manifest.provenance = std::move(*provenance);
+  OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(options.out_dir, manifest));
   const bake::SkipLog skipped = caches.skipped();
   print(summary_line(ids.size(), result->placements, result->elapsed, skipped) + "\n");
   if (options.verbose) print(skipped_lines(skipped));

@@ -10,6 +10,7 @@
 #include "area/area.h"
 #include "bake/archive_location.h"
 #include "error_chain/error_chain.h"
+#include "landblock_files/placement_line.h"
 #include "scenery/maths_library.h"
 
 namespace ostrevane::scenery_tool {
@@ -33,6 +34,7 @@ struct BakeOptions {
   std::size_t jobs = 1;
   std::string out_dir;
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
+  landblock_files::FloatForm floats = landblock_files::FloatForm::kSix;
   bool quiet = false;
   bool verbose = false;
   // Progress as lines for the check that started this bake (check/child_progress.h).
@@ -44,6 +46,7 @@ struct Context {
   bake::Environment environment;
   bake::Locations locations;
   bool progress_terminal = false;  // standard error is a terminal
+  std::string tool_version;        // as the manifest's provenance names it
 };
 
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,

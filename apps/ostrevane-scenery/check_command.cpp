@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "bake_manifest/provenance.h"
 #include "check/cpu_features.h"
 #include "check/determinism_check.h"
 #include "command_line/standard_streams.h"
@@ -132,6 +133,9 @@ std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& option
     request.child.program = std::move(*program);
   }
   request.child.bake_args = child_bake_args(world, options.area);
+  OSTREVANE_TRY(request.provenance, bake_manifest::bake_provenance(
+                                        {context.tool_version, world.portal_path, world.cell_path,
+                                         landblock_files::FloatForm::kSix}));
   const bool show_progress = context.progress_terminal && !options.quiet;
   if (show_progress) {
     request.on_progress = [](std::string_view run, const parallel_bake::Progress& progress) {

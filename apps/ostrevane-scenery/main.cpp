@@ -38,6 +38,9 @@ namespace scenery_tool = ostrevane::scenery_tool;
 constexpr int kDifferent = 1;
 constexpr int kUnreadable = 2;
 
+// An empty --out would write into the current directory.
+constexpr const char* kEmptyOut = "--out: the path is empty";
+
 // The locations this build was configured with.
 ostrevane::bake::Locations built_in_locations() {
   return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR};
@@ -49,6 +52,7 @@ scenery_tool::Context process_context() {
   context.environment.cell_dat = platform::environment_variable("OSTREVANE_CELL_DAT");
   context.locations = built_in_locations();
   context.progress_terminal = platform::standard_error_is_terminal();
+  context.tool_version = OSTREVANE_VERSION;
   return context;
 }
 
@@ -125,6 +129,16 @@ int run(int argc, char** argv) {
                                 "Worker threads (default: hardware threads)");
   bake_command->add_option("--out", bake.out_dir, "Output directory")->required();
   add_maths_option(*bake_command, bake.maths);
+  bake_command
+      ->add_option_function<std::string>(
+          "--floats",
+          [&bake](const std::string& name) {
+            bake.floats = name == "exact" ? ostrevane::landblock_files::FloatForm::kExact
+                                          : ostrevane::landblock_files::FloatForm::kSix;
+          },
+          "six: six decimals, the form every reader takes (default); exact: the shortest text "
+          "that reads back to the same float, so that every bit of drift shows in the lines")
+      ->check(CLI::IsMember({std::string("six"), std::string("exact")}));
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
   bake_command
@@ -270,12 +284,14 @@ int run(int argc, char** argv) {
   if (bake_command->parsed()) {
     if (const auto usage = command_line::read_area(app, bake_area, bake.area.rectangle))
       return *usage;
+    if (bake.out_dir.empty()) return command_line::usage_error(app, kEmptyOut);
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
       return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   if (map_command->parsed()) {
     if (const auto usage = command_line::read_area(app, map_area, map.rectangle)) return *usage;
+    if (map.out_file.empty()) return command_line::usage_error(app, kEmptyOut);
     if (height_scale) {
       auto range = parse_height_scale(*height_scale);
       if (!range) return command_line::usage_error(app, "--height-scale: " + range.error());
@@ -289,6 +305,7 @@ int run(int argc, char** argv) {
     if (const auto usage = command_line::read_area(app, check_area, check.area.rectangle)) {
       return *usage;
     }
+    if (check.out_dir && check.out_dir->empty()) return command_line::usage_error(app, kEmptyOut);
     auto variations = ostrevane::check::parse_variations(vary);
     if (!variations) return command_line::usage_error(app, "--vary: " + variations.error());
     check.variations = std::move(*variations);

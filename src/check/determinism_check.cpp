@@ -13,6 +13,7 @@
 #include "check/cpu_features.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
+#include "parallel_bake/output_directory.h"
 #include "platform/child_process.h"
 #include "platform/paths.h"
 
@@ -98,6 +99,17 @@ class Check {
       : world_(world), request_(request) {}
 
   [[nodiscard]] std::expected<CheckResult, error_chain::ErrorChain> run() {
+    // Locked for the whole check; an earlier check's runs that this one does not make go.
+    std::vector<std::string_view> runs = {kFirstRun};
+    for (const Variation variation : request_.variations) runs.push_back(variation_name(variation));
+    std::vector<std::string_view> all_runs = {kFirstRun};
+    for (const Variation variation :
+         {Variation::kOrder, Variation::kJobs, Variation::kCaches, Variation::kLocale,
+          Variation::kCpuMaths, Variation::kMaths}) {
+      all_runs.push_back(variation_name(variation));
+    }
+    OSTREVANE_TRY(const parallel_bake::OutputDirectory out,
+                  parallel_bake::OutputDirectory::open_check(request_.out_dir, runs, all_runs));
     CheckResult result;
     OSTREVANE_TRY(const parallel_bake::AreaBakeResult first,
                   bake(kFirstRun, request_.jobs, false, first_caches_));
@@ -126,6 +138,8 @@ class Check {
     if (auto created = platform::create_directories(dir); !created) {
       return std::unexpected(error_chain::ErrorChain::from(created.error()));
     }
+    OSTREVANE_TRY(const parallel_bake::OutputDirectory out,
+                  parallel_bake::OutputDirectory::open_bake(dir, request_.ids));
     parallel_bake::AreaBakeOptions options;
     options.jobs = jobs;
     options.out_dir = dir;
@@ -143,9 +157,11 @@ class Check {
     const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell, maths};
     OSTREVANE_TRY(parallel_bake::AreaBakeResult result,
                   parallel_bake::bake_area(inputs, request_.ids, options, caches));
-    OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(
-        dir,
-        bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)))));
+    // Last: the manifest names the run complete.
+    bake_manifest::Manifest manifest =
+        bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)));
+    manifest.provenance = request_.provenance;
+    OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(dir, manifest));
     return result;
   }
 

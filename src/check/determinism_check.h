@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bake/open_world.h"
+#include "bake_manifest/manifest.h"
 #include "check/variation.h"
 #include "error_chain/error_chain.h"
 #include "parallel_bake/area_bake.h"
@@ -35,6 +36,8 @@ struct CheckRequest {
   std::vector<Variation> variations;
   std::string out_dir;  // each run writes to out_dir/<run>/; the directory must exist
   ChildBake child;      // for the cpu-maths variation
+  // The provenance rows of the runs' manifests (the child bake of cpu-maths writes its own).
+  std::vector<bake_manifest::ManifestField> provenance;
   std::function<void(std::string_view run, const parallel_bake::Progress&)> on_progress;
   // Test seam: changes a landblock's placements in the run named `run` ("run1", "order", ...)
   // after its bake.

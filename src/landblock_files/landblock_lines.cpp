@@ -8,7 +8,8 @@
 
 namespace ostrevane::landblock_files {
 
-LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements) {
+LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements,
+                               FloatForm form) {
   LandblockLines lines;
   lines.id = id;
   lines.count = static_cast<std::uint32_t>(placements.size());
@@ -19,7 +20,7 @@ LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placem
   scratch.clear();
   scratch.reserve(placements.size() * kMaxPlacementLineLength);
   for (const scenery::Placement& placement : placements) {
-    append_placement_line(scratch, placement);
+    append_placement_line(scratch, placement, form);
     scratch.push_back('\n');
   }
   lines.text.assign(scratch);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "landblock_files/placement_line.h"
 #include "scenery/bake_landblock.h"
 
 namespace ostrevane::landblock_files {
@@ -20,9 +21,10 @@ struct LandblockLines {
   friend bool operator==(const LandblockLines&, const LandblockLines&) = default;
 };
 
-// The placements' lines, each followed by a line feed, as one landblock's file holds them. The
-// buffer is allocated at its final size.
-LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements);
+// The placements' lines, each followed by a line feed, as one landblock's file holds them, their
+// floats in `form`. The buffer is allocated at its final size.
+LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements,
+                               FloatForm form = FloatForm::kSix);
 
 // The lines of a file's bytes, without their line feeds (a last line without one counts too).
 std::vector<std::string_view> split_lines(std::string_view text);

@@ -74,6 +74,21 @@ void append_line_float(std::string& out, float value) {
   out.append(digits, result.ptr);
 }
 
+void append_exact_line_float(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    append_line_float(out, value);
+    return;
+  }
+  // Shortest round trip: at most 15 characters ("-1.17549435e-38").
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+std::string_view float_form_name(FloatForm form) {
+  return form == FloatForm::kExact ? "exact" : "six";
+}
+
 namespace {
 
 void append_unsigned(std::string& out, std::uint32_t value) {
@@ -84,20 +99,24 @@ void append_unsigned(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
-std::string placement_line(const scenery::Placement& placement) {
+std::string placement_line(const scenery::Placement& placement, FloatForm form) {
   std::string line;
-  append_placement_line(line, placement);
+  append_placement_line(line, placement, form);
   return line;
 }
 
-void append_placement_line(std::string& line, const scenery::Placement& p) {
+void append_placement_line(std::string& line, const scenery::Placement& p, FloatForm form) {
   // The id as exactly eight upper-case hexadecimal digits.
   char id[8];
   for (int i = 0; i < 8; ++i) id[i] = "0123456789ABCDEF"[(p.obj_id >> (28 - 4 * i)) & 0xF];
   line.append("{\"obj_id\":\"0x").append(id, sizeof id).append("\"");
-  const auto member = [&line](std::string_view key, float value) {
+  const auto member = [&line, form](std::string_view key, float value) {
     line.append(",\"").append(key).append("\":");
-    append_line_float(line, value);
+    if (form == FloatForm::kExact) {
+      append_exact_line_float(line, value);
+    } else {
+      append_line_float(line, value);
+    }
   };
   member("x", p.x);
   member("y", p.y);

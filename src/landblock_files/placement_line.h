@@ -10,16 +10,27 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "scenery/bake_landblock.h"
 
 namespace ostrevane::landblock_files {
 
+// How a line writes its eight floats. kSix: six decimals, the form every reader of bake files
+// takes, byte-identical to the determinism tool's files. kExact: the shortest decimal text that
+// reads back to the same float (std::to_chars), in fixed or exponent form, whichever is shorter,
+// a negative zero as -0; every bit of a placement shows in its line.
+enum class FloatForm { kSix, kExact };
+
+// "six" or "exact".
+std::string_view float_form_name(FloatForm form);
+
 // The line of `placement`, without a line feed.
-std::string placement_line(const scenery::Placement& placement);
+std::string placement_line(const scenery::Placement& placement, FloatForm form = FloatForm::kSix);
 
 // Appends the line, without a line feed.
-void append_placement_line(std::string& out, const scenery::Placement& placement);
+void append_placement_line(std::string& out, const scenery::Placement& placement,
+                           FloatForm form = FloatForm::kSix);
 
 // No line is longer: eight floats of at most 39 integer digits, a sign and six decimals, three
 // integers of at most ten digits, the id and the keys.
@@ -28,5 +39,9 @@ inline constexpr std::size_t kMaxPlacementLineLength = 560;
 // A float as the lines write it: six decimals rounded from the exact binary value (ties to
 // even), zero of either sign as 0.000000, non-finite values as NaN, inf and -inf.
 void append_line_float(std::string& out, float value);
+
+// A float in the exact form: the shortest text that reads back to the same value; NaN, inf and
+// -inf as in the six-decimal form.
+void append_exact_line_float(std::string& out, float value);
 
 }  // namespace ostrevane::landblock_files

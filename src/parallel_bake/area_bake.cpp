@@ -113,7 +113,8 @@ class Run {
     std::vector<scenery::Placement> placements =
         bake::bake_landblock_from_archives(inputs_, caches, id);
     if (options_.adjust_placements) options_.adjust_placements(id, placements);
-    const landblock_files::LandblockLines lines = landblock_files::landblock_lines(id, placements);
+    const landblock_files::LandblockLines lines =
+        landblock_files::landblock_lines(id, placements, options_.floats);
     if (options_.out_dir) {
       auto written = landblock_files::write_landblock_file(*options_.out_dir, lines);
       if (!written) return written;

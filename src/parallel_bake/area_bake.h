@@ -20,6 +20,7 @@
 #include "bake/skip_log.h"
 #include "bake_manifest/manifest.h"
 #include "error_chain/error_chain.h"
+#include "landblock_files/placement_line.h"
 
 namespace ostrevane::parallel_bake {
 
@@ -49,6 +50,8 @@ struct AreaBakeOptions {
   std::size_t jobs = 1;
   // Landblock files go here (the directory must exist); none: nothing is written.
   std::optional<std::string> out_dir;
+  // How the landblock files write floats; the manifest's bits digests are the same for both.
+  landblock_files::FloatForm floats = landblock_files::FloatForm::kSix;
   // Takes the landblocks from the last to the first instead.
   bool reverse_order = false;
   // Called on the calling thread about ten times a second while the workers run.

@@ -1,5 +1,6 @@
 // The operating system's calls on paths: whether something exists there and whether it is a
-// directory, creating a directory, writing a file whole, listing a directory. One implementation
+// directory, creating a directory, writing a file whole (beside it, then renamed into place),
+// removing a file or an empty directory, listing a directory. One implementation
 // per platform: file_system_posix.cpp and file_system_windows.cpp.
 //
 // The project holds paths as UTF-8 text (on POSIX: raw bytes, taken as they are);
@@ -8,8 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,13 +40,33 @@ bool is_directory(const std::filesystem::path& path);
 // component is a file. On POSIX the directory gets the permissions 0777 less the umask.
 [[nodiscard]] SystemResult<void> create_directory(const std::filesystem::path& path);
 
-// Creates or truncates the file at `path` and writes `bytes` whole. On POSIX a new file gets
-// `permissions` less the umask; on Windows they are not used. EISDIR when `path` is a
-// directory. The first error of the writes wins over that of closing. Every file the tools
-// write goes through here.
+// Writes `bytes` whole to a new file beside `path` and renames it over `path` when whole, so that
+// `path` names the old file or the whole new one, never a part: the new file is created
+// exclusively under a temporary name (temporary_name_for), never through a link, and a symbolic
+// or hard link already at `path` is replaced, never written through. On POSIX the new file gets
+// `permissions` less the umask; on Windows they are not used. EISDIR when `path` is a directory.
+// On failure the temporary file is removed; the first error of the writes wins over that of
+// closing. Every file the tools write goes through here.
 [[nodiscard]] SystemResult<void> write_file(const std::filesystem::path& path,
                                             std::span<const std::byte> bytes,
                                             std::filesystem::perms permissions);
+
+// The name write_file gives the file it writes before renaming it to `name`:
+// "." + name + ".tmp-" + process id + "-" + a number counted up in this process. Hidden on POSIX,
+// and never of the form of the names a bake gives its files.
+std::string temporary_name_for(std::string_view name, std::uint64_t process, std::uint64_t number);
+
+// The name whose temporary name `name` is, when it is of the form temporary_name_for gives (any
+// process, any number); nothing otherwise.
+std::optional<std::string_view> name_of_temporary(std::string_view name);
+
+// Removes the file (or symbolic link, itself) at `path`; the system's error otherwise (ENOENT
+// when nothing is there, EISDIR or EPERM for a directory).
+[[nodiscard]] SystemResult<void> remove_file(const std::filesystem::path& path);
+
+// Removes the empty directory at `path`; the system's error otherwise (ENOTEMPTY when it holds
+// entries).
+[[nodiscard]] SystemResult<void> remove_directory(const std::filesystem::path& path);
 
 // Succeeds when `path` is a directory that can be listed; opens it for listing and reads
 // nothing.

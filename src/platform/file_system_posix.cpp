@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -47,23 +49,53 @@ SystemResult<void> create_directory(const std::filesystem::path& path) {
   return {};
 }
 
-SystemResult<void> write_file(const std::filesystem::path& path, std::span<const std::byte> bytes,
-                              std::filesystem::perms permissions) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                        static_cast<mode_t>(permissions));
-  if (fd < 0) return std::unexpected(posix::last_error());
-  std::error_code error;
+namespace {
+
+// The next number of a temporary name in this process: threads write files at once.
+std::atomic<std::uint64_t> next_temporary{0};
+
+// Writes all of `bytes` to `fd`; writes interrupted by a signal are repeated.
+[[nodiscard]] SystemResult<void> write_all(int fd, std::span<const std::byte> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      error = posix::last_error();
-      break;
+      return std::unexpected(posix::last_error());
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  if (::close(fd) != 0 && !error) error = posix::last_error();
-  if (error) return std::unexpected(error);
+  return {};
+}
+
+}  // namespace
+
+SystemResult<void> write_file(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                              std::filesystem::perms permissions) {
+  const std::filesystem::path temporary =
+      path.parent_path() / temporary_name_for(path.filename().native(),
+                                              static_cast<std::uint64_t>(::getpid()),
+                                              next_temporary.fetch_add(1));
+  // O_EXCL: a new file of our own, never one (or a link) already there.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(permissions));
+  if (fd < 0) return std::unexpected(posix::last_error());
+  SystemResult<void> written = write_all(fd, bytes);
+  if (::close(fd) != 0 && written) written = std::unexpected(posix::last_error());
+  // rename replaces whatever is at `path`, a link included, in one step.
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = std::unexpected(posix::last_error());
+  }
+  if (!written) (void)::unlink(temporary.c_str());
+  return written;
+}
+
+SystemResult<void> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return std::unexpected(posix::last_error());
+  return {};
+}
+
+SystemResult<void> remove_directory(const std::filesystem::path& path) {
+  if (::rmdir(path.c_str()) != 0) return std::unexpected(posix::last_error());
   return {};
 }
 

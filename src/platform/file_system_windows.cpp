@@ -1,5 +1,6 @@
-// The path calls on Windows: GetFileAttributesW, CreateDirectoryW, CreateFileW and WriteFile,
-// FindFirstFileW and FindNextFileW, every path in UTF-16.
+// The path calls on Windows: GetFileAttributesW, CreateDirectoryW, CreateFileW, WriteFile and
+// MoveFileExW, DeleteFileW, RemoveDirectoryW, FindFirstFileW and FindNextFileW, every path in
+// UTF-16.
 #ifdef _WIN32
 
 #ifndef NOMINMAX
@@ -8,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -68,13 +70,24 @@ SystemResult<void> create_directory(const std::filesystem::path& path) {
   return {};
 }
 
+namespace {
+
+// The next number of a temporary name in this process: threads write files at once.
+std::atomic<std::uint64_t> next_temporary{0};
+
+}  // namespace
+
 SystemResult<void> write_file(const std::filesystem::path& path, std::span<const std::byte> bytes,
                               std::filesystem::perms) {
-  const HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::filesystem::path temporary =
+      path.parent_path() /
+      windows::widen(temporary_name_for(windows::narrow(path.filename().native()),
+                                        ::GetCurrentProcessId(), next_temporary.fetch_add(1)));
+  // CREATE_NEW: a new file of our own, never one (or a link) already there.
+  const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return std::unexpected(windows::path_error(::GetLastError(), path));
+    return std::unexpected(windows::path_error(::GetLastError(), temporary));
   }
   std::error_code error;
   while (!bytes.empty()) {
@@ -88,7 +101,28 @@ SystemResult<void> write_file(const std::filesystem::path& path, std::span<const
     bytes = bytes.subspan(written);
   }
   if (!::CloseHandle(file) && !error) error = windows::last_error();
-  if (error) return std::unexpected(error);
+  // MOVEFILE_REPLACE_EXISTING replaces whatever file or link is at `path`, in one step.
+  if (!error && !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = windows::path_error(::GetLastError(), path);
+  }
+  if (error) {
+    ::DeleteFileW(temporary.c_str());
+    return std::unexpected(error);
+  }
+  return {};
+}
+
+SystemResult<void> remove_file(const std::filesystem::path& path) {
+  if (!::DeleteFileW(path.c_str())) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
+  return {};
+}
+
+SystemResult<void> remove_directory(const std::filesystem::path& path) {
+  if (!::RemoveDirectoryW(path.c_str())) {
+    return std::unexpected(windows::path_error(::GetLastError(), path));
+  }
   return {};
 }
 

@@ -35,4 +35,9 @@ std::optional<std::string> environment_variable(const char* name);
 // mode would write "\n" as "\r\n". Nothing to do on POSIX. Call before writing to either.
 void use_binary_standard_streams();
 
+// Makes a write beyond the process's file-size limit fail with EFBIG, reported as any other
+// write error, instead of ending the process by SIGXFSZ. Nothing to do on Windows. Call before
+// writing files.
+void report_file_size_limit_as_error();
+
 }  // namespace ostrevane::platform

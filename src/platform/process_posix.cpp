@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -15,5 +16,11 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 void use_binary_standard_streams() {}
+
+void report_file_size_limit_as_error() {
+#ifdef SIGXFSZ
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 }  // namespace ostrevane::platform

@@ -61,6 +61,8 @@ void use_binary_standard_streams() {
   (void)::_setmode(_fileno(stderr), _O_BINARY);
 }
 
+void report_file_size_limit_as_error() {}
+
 }  // namespace ostrevane::platform
 
 #endif  // _WIN32

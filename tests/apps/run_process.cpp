@@ -18,6 +18,21 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const std::map<std::string, std::optional<std::string>>& set,
                           const std::string& working_directory, int timeout_ms,
                           std::uint64_t address_space_limit) {
+  RunOptions options;
+  options.working_directory = working_directory;
+  options.timeout_ms = timeout_ms;
+  options.address_space_limit = address_space_limit;
+  return run_process_with(program, args, set, options);
+}
+
+ProcessResult run_process_with(const std::string& program, const std::vector<std::string>& args,
+                               const std::map<std::string, std::optional<std::string>>& set,
+                               const RunOptions& options) {
+  const std::string& working_directory = options.working_directory;
+  int timeout_ms = options.timeout_ms;
+  const std::uint64_t address_space_limit = options.address_space_limit;
+  const std::uint64_t file_size_limit = options.file_size_limit;
+  bool signalled = !options.ready_for_signal;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
@@ -50,6 +65,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       const rlimit limit{address_space_limit, address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
+    if (file_size_limit > 0) {
+      const rlimit limit{file_size_limit, file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -71,6 +90,14 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         timeout_ms = 0;
       } else {
         wait_ms = static_cast<int>(left.count());
+      }
+    }
+    if (!signalled) {
+      if (options.ready_for_signal()) {
+        ::kill(pid, options.signal);
+        signalled = true;
+      } else if (wait_ms < 0 || wait_ms > 10) {
+        wait_ms = 10;
       }
     }
     const int ready = ::poll(fds, 2, wait_ms);

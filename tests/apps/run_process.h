@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,5 +26,22 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const std::map<std::string, std::optional<std::string>>& set,
                           const std::string& working_directory = ".", int timeout_ms = 0,
                           std::uint64_t address_space_limit = 0);
+
+// What else run_process_with may do to the child.
+struct RunOptions {
+  std::string working_directory = ".";
+  int timeout_ms = 0;
+  std::uint64_t address_space_limit = 0;
+  // Above 0: the largest file the child may write, in bytes (RLIMIT_FSIZE).
+  std::uint64_t file_size_limit = 0;
+  // When set, asked about every 10 ms while the child runs; once it answers true, the child gets
+  // `signal`, once.
+  std::function<bool()> ready_for_signal;
+  int signal = 0;
+};
+
+ProcessResult run_process_with(const std::string& program, const std::vector<std::string>& args,
+                               const std::map<std::string, std::optional<std::string>>& set,
+                               const RunOptions& options);
 
 }  // namespace ostrevane::testing

@@ -67,8 +67,8 @@ TEST_F(SceneryTool, BakesTheRingFoundThroughTheEnvironment) {
       << result.err;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 170u);
-  EXPECT_TRUE(slurp(out / "manifest.tsv").ends_with("\nmaths\tsystem\n"));
+  EXPECT_EQ(files, 171u);  // the landblocks, the manifest and the lock
+  EXPECT_NE(slurp(out / "manifest.tsv").find("\nmaths\tsystem\n"), std::string::npos);
 }
 
 TEST_F(SceneryTool, VerboseListsTheSkippedRecords) {
@@ -129,6 +129,9 @@ TEST_F(SceneryTool, UsageErrorsNameTheArgument) {
       {{"bake", "--out", out, "--jobs", "0"}, "--jobs"},
       {{"bake", "--out", out, "--jobs", "many"}, "--jobs"},
       {{"bake"}, "--out"},
+      {{"bake", "--out", ""}, "--out"},
+      {{"check", "--out", ""}, "--out"},
+      {{"map", "--out", ""}, "--out"},
       {{"bake", "--out", out, "--frobnicate"}, "--frobnicate"},
       {{"map", "--out", out + "/m.svg", "--area", "nonsense"}, "--area"},
       {{"map", "--out", out + "/m.svg", "--jobs", "0"}, "--jobs"},
@@ -296,7 +299,7 @@ TEST_F(SceneryTool, TheLastOfARepeatedOptionWins) {
   EXPECT_FALSE(fs::exists(first));
   EXPECT_TRUE(fs::exists(last / "0xA9B5.scenery.jsonl"));
   EXPECT_FALSE(fs::exists(last / "0xA9B6.scenery.jsonl"));
-  EXPECT_TRUE(slurp(last / "manifest.tsv").ends_with("\nmaths\tsystem\n"));
+  EXPECT_TRUE((slurp(last / "manifest.tsv").find("\nmaths\tsystem\n") != std::string::npos));
   EXPECT_NE(result.err.find("baked 2 landblocks"), std::string::npos) << result.err;
 
   const fs::path svg = out_.path() / "last.svg";

@@ -187,6 +187,28 @@ TEST_F(DeterminismCheck, TheRingPassesEveryVariation) {
   }
 }
 
+// Each run is written as a bake is: its manifest carries the provenance asked for, and what an
+// earlier check left in the directory that this one does not make is gone.
+TEST_F(DeterminismCheck, RunsAreWrittenAsBakesAndAnEarlierChecksLeftoversGo) {
+  const fs::path out = out_.path();
+  fs::create_directories(out / "run1");
+  fs::create_directories(out / "jobs");
+  std::ofstream(out / "run1" / "0x0000.scenery.jsonl") << "{}\n";
+  std::ofstream(out / "jobs" / "0xA9B4.scenery.jsonl") << "{}\n";
+  CheckRequest req = request({Variation::kOrder}, 2);
+  req.provenance = {{"tool_version", "9.9.9"}, {"floats", "six"}};
+  const auto result = run_check(*world_, req);
+  ASSERT_TRUE(result) << result.error().report();
+  for (const std::string& dir : {result->run1_dir, outcome(*result, Variation::kOrder).run_dir}) {
+    auto manifest = bake_manifest::read_manifest_file(dir);
+    ASSERT_TRUE(manifest && manifest->manifest) << dir;
+    EXPECT_EQ(manifest->manifest->provenance, req.provenance);
+  }
+  EXPECT_FALSE(fs::exists(out / "run1" / "0x0000.scenery.jsonl"));
+  EXPECT_FALSE(fs::exists(out / "jobs"));
+  EXPECT_TRUE(fs::exists(out / ".ostrevane-check.lock"));
+}
+
 // The maths variation bakes with the other maths and counts what changes: on the demo world's
 // ring, the platform's functions and the portable ones disagree in the last bits of some turns
 // and scale draws.

@@ -41,6 +41,44 @@ TEST(PlacementLine, FloatsHaveSixDecimalsRoundedFromTheExactValue) {
   for (const auto& c : cases) EXPECT_EQ(json_float(c.value), c.text) << c.value;
 }
 
+TEST(PlacementLine, ExactFloatsAreTheShortestTextOfTheSameValue) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.1f, "0.1"},
+      {0.0078125f, "0.0078125"},
+      {-250.118576f, "-250.11858"},
+      {19.0f, "19"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},  // its sign is a bit of the value
+      {1e-7f, "1e-07"},
+      {16777216.0f, "16777216"},
+      {std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_exact_line_float(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+  // The rest of a line is the six-decimal form's.
+  scenery::Placement p{};
+  p.obj_id = 0x0100002A;
+  p.x = 0.1f;
+  p.qw = 1.0f;
+  p.scale = -0.0f;
+  p.source_obj_idx = 3;
+  EXPECT_EQ(placement_line(p, FloatForm::kExact),
+            "{\"obj_id\":\"0x0100002A\",\"x\":0.1,\"y\":0,\"z\":0,\"qw\":1,\"qx\":0,\"qy\":0,"
+            "\"qz\":0,\"scale\":-0,\"source_cell_x\":0,\"source_cell_y\":0,\"source_obj_idx\":3}");
+  EXPECT_EQ(float_form_name(FloatForm::kSix), "six");
+  EXPECT_EQ(float_form_name(FloatForm::kExact), "exact");
+}
+
 // The digits against the C++ library's own fixed conversion of the value widened to double, for
 // random bit patterns of every exponent, the values around ties, and the largest of each
 // exponent.

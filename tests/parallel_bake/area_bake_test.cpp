@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +150,67 @@ TEST_F(DemoWorld, SkippedRecordsAreTheSameForAnyJobs) {
   ASSERT_TRUE(bake_area(inputs(), ids, with_jobs(1), one));
   ASSERT_TRUE(bake_area(inputs(), ids, with_jobs(4), four));
   EXPECT_EQ(one.skipped().records(), four.skipped().records());
+}
+
+// The members of an exact line in their order, each read back as a float.
+std::vector<float> exact_floats(std::string_view line) {
+  std::vector<float> values;
+  for (const std::string_view key : {"x", "y", "z", "qw", "qx", "qy", "qz", "scale"}) {
+    const std::string marker = ",\"" + std::string(key) + "\":";
+    const std::size_t at = line.find(marker);
+    if (at == std::string_view::npos) return {};
+    const char* first = line.data() + at + marker.size();
+    const char* last = line.data() + line.find(',', at + marker.size());
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last) return {};
+    values.push_back(value);
+  }
+  return values;
+}
+
+TEST_F(DemoWorld, ExactFloatsReadBackToTheSameBitsAndKeepTheBitsDigests) {
+  testing::TempDir six_dir;
+  testing::TempDir exact_dir;
+  AreaBakeOptions exact = with_jobs(2);
+  exact.floats = landblock_files::FloatForm::kExact;
+  const AreaBakeResult six = bake_ring(six_dir.path(), with_jobs(2));
+  const AreaBakeResult exact_result = bake_ring(exact_dir.path(), exact);
+  ASSERT_EQ(six.rows.size(), exact_result.rows.size());
+  std::size_t text_differs = 0;
+  for (std::size_t i = 0; i < six.rows.size(); ++i) {
+    EXPECT_EQ(six.rows[i].bits_digest, exact_result.rows[i].bits_digest);
+    EXPECT_EQ(six.rows[i].count, exact_result.rows[i].count);
+    text_differs += six.rows[i].text_digest != exact_result.rows[i].text_digest;
+  }
+  EXPECT_GT(text_differs, 0u);
+
+  // Every float of every placement of the ring, from its exact line, bit for bit.
+  bake::BakeCaches caches;
+  std::size_t checked = 0;
+  for (const std::uint16_t id : area::landblock_ids(area::kRing)) {
+    const auto placements = bake::bake_landblock_from_archives(inputs(), caches, id);
+    const std::string text = slurp(exact_dir.path() / landblock_files::landblock_file_name(id));
+    const std::vector<std::string_view> lines = landblock_files::split_lines(text);
+    ASSERT_EQ(lines.size(), placements.size()) << id;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const scenery::Placement& p = placements[i];
+      const float expected[] = {p.x, p.y, p.z, p.qw, p.qx, p.qy, p.qz, p.scale};
+      const std::vector<float> read = exact_floats(lines[i]);
+      ASSERT_EQ(read.size(), 8u) << lines[i];
+      for (std::size_t m = 0; m < 8; ++m) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read[m]), std::bit_cast<std::uint32_t>(expected[m]))
+            << lines[i];
+        ++checked;
+      }
+      // The rest of the line is as the six-decimal form writes it.
+      const std::string six_line = landblock_files::placement_line(p);
+      EXPECT_EQ(lines[i].substr(0, lines[i].find(',')), six_line.substr(0, six_line.find(',')));
+      EXPECT_EQ(lines[i].substr(lines[i].find(",\"source_cell_x\"")),
+                six_line.substr(six_line.find(",\"source_cell_x\"")));
+    }
+  }
+  EXPECT_EQ(checked, 8u * 7569u);
 }
 
 TEST_F(DemoWorld, AnUnwritableFileEndsTheRunNamingItsPath) {

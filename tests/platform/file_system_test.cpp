@@ -110,6 +110,98 @@ TEST_F(FileSystem, WriteFileReportsTheCause) {
   }
 }
 
+// The names in `directory`, sorted.
+std::vector<std::string> names_in(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifndef _WIN32
+TEST_F(FileSystem, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
+  // What already sits at the written name: a link to a file that must keep its bytes.
+  enum class Link { kSymbolic, kHard, kSymbolicToMissing };
+  struct Case {
+    const char* name;
+    Link link;
+  };
+  const Case cases[] = {
+      {"symbolic", Link::kSymbolic},
+      {"hard", Link::kHard},
+      {"dangling", Link::kSymbolicToMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / c.name;
+    fs::create_directory(out);
+    const fs::path target = dir_ / (std::string(c.name) + "-target");
+    if (c.link != Link::kSymbolicToMissing) std::ofstream(target) << "precious";
+    if (c.link == Link::kHard) {
+      fs::create_hard_link(target, out / "written");
+    } else {
+      fs::create_symlink(target, out / "written");
+    }
+    ASSERT_TRUE(platform::write_file(out / "written", bytes_of("new"), fs::perms{0644}));
+    EXPECT_EQ(slurp(out / "written"), "new");
+    EXPECT_FALSE(fs::is_symlink(out / "written"));
+    EXPECT_EQ(fs::hard_link_count(out / "written"), 1u);
+    if (c.link == Link::kSymbolicToMissing) {
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      EXPECT_EQ(slurp(target), "precious");
+    }
+    // Nothing left beside it.
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"written"});
+  }
+}
+#endif
+
+TEST_F(FileSystem, AFailedWriteLeavesNoTemporaryFile) {
+  ASSERT_FALSE(platform::write_file(dir_ / "directory", bytes_of("x"), fs::perms{0644}));
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "file"}));
+  EXPECT_TRUE(names_in(dir_ / "directory").empty());
+}
+
+TEST(TemporaryNames, AreHiddenAndReadBack) {
+  EXPECT_EQ(platform::temporary_name_for("0x1234.scenery.jsonl", 4711, 12),
+            ".0x1234.scenery.jsonl.tmp-4711-12");
+  struct Case {
+    std::string_view name;
+    std::optional<std::string_view> of;
+  };
+  const Case cases[] = {
+      {".0x1234.scenery.jsonl.tmp-4711-12", "0x1234.scenery.jsonl"},
+      {".manifest.tsv.tmp-1-0", "manifest.tsv"},
+      {".a.tmp-1-0.tmp-2-3", "a.tmp-1-0"},
+      {"0x1234.scenery.jsonl", std::nullopt},
+      {"manifest.tsv.tmp-1-0", std::nullopt},  // not hidden
+      {"..tmp-1-0", std::nullopt},             // no name
+      {".a.tmp-1", std::nullopt},              // one number
+      {".a.tmp-1-", std::nullopt},
+      {".a.tmp--1", std::nullopt},
+      {".a.tmp-1-x", std::nullopt},
+      {".a.tmp-1-2 ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::name_of_temporary(c.name), c.of);
+  }
+}
+
+TEST_F(FileSystem, RemovalsReportTheCause) {
+  fs::create_directories(dir_ / "full" / "inner");
+  ASSERT_TRUE(platform::remove_file(dir_ / "file"));
+  EXPECT_FALSE(fs::exists(dir_ / "file"));
+  EXPECT_EQ(platform::remove_file(dir_ / "file").error(), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(platform::remove_file(dir_ / "directory"));
+  EXPECT_EQ(platform::remove_directory(dir_ / "full").error(), std::errc::directory_not_empty);
+  ASSERT_TRUE(platform::remove_directory(dir_ / "directory"));
+  EXPECT_FALSE(fs::exists(dir_ / "directory"));
+}
+
 TEST_F(FileSystem, ExistsAndIsDirectory) {
   struct Case {
     const char* path;
