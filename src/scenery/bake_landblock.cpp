@@ -61,6 +61,11 @@ std::string_view reason_of(Outcome outcome) {
 
 using Values = std::initializer_list<StepValue>;
 
+// Where a vertex's own steps belong.
+StepPlace vertex_place(const Vertex& vertex) {
+  return {.building = {}, .vertex_x = vertex.x, .vertex_y = vertex.y, .object = {}};
+}
+
 StepValue f32(std::string_view name, float value) { return StepValue::of_float(name, value); }
 StepValue f64(std::string_view name, double value) { return StepValue::of_double(name, value); }
 StepValue u64(std::string_view name, std::uint64_t value) {
@@ -129,18 +134,17 @@ class LandblockBake {
 Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t index,
                              const Vertex& vertex) {
   const VertexDraws& draws = vertex.draws;
-  const StepPlace here = observer_ != nullptr ? object_place(vertex, index) : StepPlace{};
   // NaN frequency fails the test and is never placed
   const bool frequent = static_cast<double>(object.frequency) > draws.frequency;
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kFrequency, {},
+    emit(*observer_, object_place(vertex, index), step_name::kFrequency, {},
          {f32("frequency", object.frequency), f64("draw", draws.frequency)},
          {flag("passed", frequent)});
   }
   if (!frequent) return Outcome::kFrequency;
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kSkipFlag, {}, {u64("skip_flag", object.skip_flag)},
-         {flag("passed", object.skip_flag == 0)});
+    emit(*observer_, object_place(vertex, index), step_name::kSkipFlag, {},
+         {u64("skip_flag", object.skip_flag)}, {flag("passed", object.skip_flag == 0)});
   }
   if (object.skip_flag != 0) return Outcome::kSkipFlag;
 
@@ -158,7 +162,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
                                 draws.object_draw(index, kSaltDisplaceY));
   }
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kOffset, {},
+    emit(*observer_, object_place(vertex, index), step_name::kOffset, {},
          {f32("origin_x", object.frame.origin.x), f32("origin_y", object.frame.origin.y),
           f32("displace_x", object.displace_x), f32("displace_y", object.displace_y),
           u64("hash_x", draws.object_hash(index, kSaltDisplaceX)),
@@ -182,7 +186,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     oy = dx;
   }
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kQuadrant, {},
+    emit(*observer_, object_place(vertex, index), step_name::kQuadrant, {},
          {f64("quadrant", draws.quadrant), f32("dx", dx), f32("dy", dy)},
          {f32("ox", ox), f32("oy", oy)});
   }
@@ -192,7 +196,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   const float py = oy + vertex.origin_y;
   const bool outside = px > kLandblockSize || px < 0.0f || py < 0.0f || py > kLandblockSize;
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kPosition, {},
+    emit(*observer_, object_place(vertex, index), step_name::kPosition, {},
          {f32("ox", ox), f32("oy", oy), f32("origin_x", vertex.origin_x),
           f32("origin_y", vertex.origin_y)},
          {f32("x", px), f32("y", py), flag("inside", !outside)});
@@ -201,8 +205,8 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
 
   const bool road = on_road(px, py);
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kRoad, {}, {f32("x", px), f32("y", py)},
-         {flag("on_road", road)});
+    emit(*observer_, object_place(vertex, index), step_name::kRoad, {},
+         {f32("x", px), f32("y", py)}, {flag("on_road", road)});
   }
   if (road) return Outcome::kRoad;
 
@@ -212,9 +216,9 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     const float slope = maths_.atanf(gradient);
     const bool within = !(object.min_slope > slope || slope > object.max_slope);
     if (observer_ != nullptr) [[unlikely]] {
-      emit(*observer_, here, step_name::kSlope, "atanf", {f32("x", gradient)},
-           {f32("slope", slope)});
-      emit(*observer_, here, step_name::kSlopeTest, {},
+      emit(*observer_, object_place(vertex, index), step_name::kSlope, "atanf",
+           {f32("x", gradient)}, {f32("slope", slope)});
+      emit(*observer_, object_place(vertex, index), step_name::kSlopeTest, {},
            {f32("min_slope", object.min_slope), f32("slope", slope),
             f32("max_slope", object.max_slope)},
            {flag("passed", within)});
@@ -225,7 +229,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     z = triangle_plane_height_from_grid(heights_, landblock_id_, px, py);
   }
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kHeight, {},
+    emit(*observer_, object_place(vertex, index), step_name::kHeight, {},
          {f32("x", px), f32("y", py), flag("bilinear", use_slope_and_bilinear_)}, {f32("z", z)});
   }
 
@@ -237,7 +241,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
         kDegreesToRadians);
   }
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kHeading, {},
+    emit(*observer_, object_place(vertex, index), step_name::kHeading, {},
          {f32("max_rotation", object.max_rotation),
           u64("hash", draws.object_hash(index, kSaltRotation)),
           f64("draw", draws.object_draw(index, kSaltRotation))},
@@ -253,15 +257,15 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     const double power = maths_.pow(ratio, draw);
     scale = static_cast<float>(power * static_cast<double>(object.min_scale));
     if (observer_ != nullptr) [[unlikely]] {
-      emit(*observer_, here, step_name::kScaleDraw, "pow", {f64("x", ratio), f64("y", draw)},
-           {f64("power", power)});
-      emit(*observer_, here, step_name::kScale, {},
+      emit(*observer_, object_place(vertex, index), step_name::kScaleDraw, "pow",
+           {f64("x", ratio), f64("y", draw)}, {f64("power", power)});
+      emit(*observer_, object_place(vertex, index), step_name::kScale, {},
            {f32("min_scale", object.min_scale), f32("max_scale", object.max_scale),
             u64("hash", draws.object_hash(index, kSaltScale)), f64("power", power)},
            {f32("scale", scale)});
     }
   } else if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kScale, {},
+    emit(*observer_, object_place(vertex, index), step_name::kScale, {},
          {f32("min_scale", object.min_scale), f32("max_scale", object.max_scale)},
          {f32("scale", scale)});
   }
@@ -269,8 +273,8 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   const FootprintMesh* mesh = mesh_lookup_(object.object_id);
   const bool has_mesh = mesh != nullptr && !mesh->empty();
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kModel, {}, {u64("model", object.object_id)},
-         {flag("has_mesh", has_mesh)});
+    emit(*observer_, object_place(vertex, index), step_name::kModel, {},
+         {u64("model", object.object_id)}, {flag("has_mesh", has_mesh)});
   }
   if (!has_mesh) return Outcome::kNoModel;
 
@@ -280,9 +284,9 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   maths_.sincosf(heading, &sin_heading, &cos_heading);
   const Footprint footprint = turned_footprint(*mesh, cos_heading, sin_heading, scale, px, py);
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kTurn, "sincosf", {f32("x", heading)},
+    emit(*observer_, object_place(vertex, index), step_name::kTurn, "sincosf", {f32("x", heading)},
          {f32("sin", sin_heading), f32("cos", cos_heading)});
-    emit(*observer_, here, step_name::kFootprint, {},
+    emit(*observer_, object_place(vertex, index), step_name::kFootprint, {},
          {f32("cos", cos_heading), f32("sin", sin_heading), f32("scale", scale), f32("x", px),
           f32("y", py)},
          {f32("min_x", footprint.min_x), f32("min_y", footprint.min_y),
@@ -293,11 +297,12 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   if (observer_ != nullptr) [[unlikely]] {
     const std::size_t which = first_overlap(footprint, building_list_);
     if (on_building) {
-      emit(*observer_, here, step_name::kBuildings, {}, {u64("buildings", building_list_.size())},
+      emit(*observer_, object_place(vertex, index), step_name::kBuildings, {},
+           {u64("buildings", building_list_.size())},
            {flag("overlaps", true), u64("building", which)});
     } else {
-      emit(*observer_, here, step_name::kBuildings, {}, {u64("buildings", building_list_.size())},
-           {flag("overlaps", false)});
+      emit(*observer_, object_place(vertex, index), step_name::kBuildings, {},
+           {u64("buildings", building_list_.size())}, {flag("overlaps", false)});
     }
   }
   if (on_building) return Outcome::kBuilding;
@@ -306,11 +311,11 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     if (on_scenery) {
       // the line of the first placement it overlaps, counted from 1
       const std::size_t which = first_overlap(footprint, placed_.footprints());
-      emit(*observer_, here, step_name::kScenery, {}, {u64("placed", placements_.size())},
-           {flag("overlaps", true), u64("line", which + 1)});
+      emit(*observer_, object_place(vertex, index), step_name::kScenery, {},
+           {u64("placed", placements_.size())}, {flag("overlaps", true), u64("line", which + 1)});
     } else {
-      emit(*observer_, here, step_name::kScenery, {}, {u64("placed", placements_.size())},
-           {flag("overlaps", false)});
+      emit(*observer_, object_place(vertex, index), step_name::kScenery, {},
+           {u64("placed", placements_.size())}, {flag("overlaps", false)});
     }
   }
   if (on_scenery) return Outcome::kScenery;
@@ -319,8 +324,8 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   float qw;
   maths_.sincosf(heading * 0.5f, &qz, &qw);
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kOrientation, "sincosf", {f32("x", heading * 0.5f)},
-         {f32("sin", qz), f32("cos", qw)});
+    emit(*observer_, object_place(vertex, index), step_name::kOrientation, "sincosf",
+         {f32("x", heading * 0.5f)}, {f32("sin", qz), f32("cos", qw)});
   }
   placed_.add(footprint);
   placements_.push_back(Placement{.obj_id = object.object_id,
@@ -336,7 +341,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
                                   .source_cell_y = vertex.y,
                                   .source_obj_idx = index});
   if (observer_ != nullptr) [[unlikely]] {
-    emit(*observer_, here, step_name::kPlaced, {}, {},
+    emit(*observer_, object_place(vertex, index), step_name::kPlaced, {}, {},
          {u64("line", placements_.size()), u64("model", object.object_id), f32("x", px),
           f32("y", py), f32("z", z), f32("qw", qw), f32("qz", qz), f32("scale", scale)});
   }
@@ -376,11 +381,11 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     Vertex vertex;
     vertex.x = static_cast<std::uint32_t>(i / 9);
     vertex.y = static_cast<std::uint32_t>(i % 9);
-    const StepPlace here{.building = {}, .vertex_x = vertex.x, .vertex_y = vertex.y, .object = {}};
     const std::vector<std::uint32_t>* scene_ids = scene_ids_of(region, landblock.terrain[i]);
     if (scene_ids == nullptr || scene_ids->empty()) {
       if (observer != nullptr) [[unlikely]] {
-        emit(*observer, here, step_name::kScene, {}, {u64("terrain", landblock.terrain[i])},
+        emit(*observer, vertex_place(vertex), step_name::kScene, {},
+             {u64("terrain", landblock.terrain[i])},
              {u64("scenes", 0), StepValue::of_text("reason", "terrain names no scene")});
       }
       continue;
@@ -398,12 +403,12 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
       const StepValue count = u64("scenes", scene_ids->size());
       const StepValue scene = u64("scene", (*scene_ids)[k]);
       if (objects == nullptr || objects->empty()) {
-        emit(*observer, here, step_name::kScene, {}, inputs,
+        emit(*observer, vertex_place(vertex), step_name::kScene, {}, inputs,
              {hash, count, u64("index", k), scene, u64("objects", 0),
               StepValue::of_text(
                   "reason", objects == nullptr ? "scene cannot be read" : "scene has no objects")});
       } else {
-        emit(*observer, here, step_name::kScene, {}, inputs,
+        emit(*observer, vertex_place(vertex), step_name::kScene, {}, inputs,
              {hash, count, u64("index", k), scene, u64("objects", objects->size())});
       }
     }
@@ -413,7 +418,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     vertex.origin_x = static_cast<float>(vertex.x * 24);
     vertex.origin_y = static_cast<float>(vertex.y * 24);
     if (observer != nullptr) [[unlikely]] {
-      emit(*observer, here, step_name::kVertexDraws, {},
+      emit(*observer, vertex_place(vertex), step_name::kVertexDraws, {},
            {u64("global_x", global_x), u64("global_y", global_y)},
            {u64("base", vertex.draws.base), u64("multiplier", vertex.draws.multiplier),
             f64("frequency", vertex.draws.frequency), f64("quadrant", vertex.draws.quadrant),
