@@ -82,6 +82,9 @@ void emit(BakeObserver& observer, const StepPlace& place, std::string_view name,
                          .results = std::span(results.begin(), results.size())});
 }
 
+// kObserved: whether an observer listens. The bake without one is its own instance, compiled
+// without a trace of the observer: it costs nothing when no one listens.
+template <bool kObserved>
 class LandblockBake {
  public:
   LandblockBake(const formats::CellLandblock& landblock, std::uint32_t landblock_key,
@@ -103,7 +106,8 @@ class LandblockBake {
   // Places object `index` of the vertex's scene, or drops it.
   void consider(const formats::ObjectDesc& object, std::uint32_t index, const Vertex& vertex) {
     const Outcome outcome = place(object, index, vertex);
-    if (observer_ != nullptr && outcome != Outcome::kPlaced) [[unlikely]] {
+    if constexpr (kObserved) {
+      if (outcome == Outcome::kPlaced) return;
       emit(*observer_, object_place(vertex, index), step_name::kSkipped, {}, {},
            {StepValue::of_text("reason", reason_of(outcome))});
     }
@@ -131,18 +135,19 @@ class LandblockBake {
   FootprintIndex placed_{FootprintIndex::Overlapping::kNever};
 };
 
-Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t index,
-                             const Vertex& vertex) {
+template <bool kObserved>
+Outcome LandblockBake<kObserved>::place(const formats::ObjectDesc& object, std::uint32_t index,
+                                        const Vertex& vertex) {
   const VertexDraws& draws = vertex.draws;
   // NaN frequency fails the test and is never placed
   const bool frequent = static_cast<double>(object.frequency) > draws.frequency;
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kFrequency, {},
          {f32("frequency", object.frequency), f64("draw", draws.frequency)},
          {flag("passed", frequent)});
   }
   if (!frequent) return Outcome::kFrequency;
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kSkipFlag, {},
          {u64("skip_flag", object.skip_flag)}, {flag("passed", object.skip_flag == 0)});
   }
@@ -161,7 +166,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
                             static_cast<double>(object.displace_y) *
                                 draws.object_draw(index, kSaltDisplaceY));
   }
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kOffset, {},
          {f32("origin_x", object.frame.origin.x), f32("origin_y", object.frame.origin.y),
           f32("displace_x", object.displace_x), f32("displace_y", object.displace_y),
@@ -185,7 +190,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     ox = -dy;
     oy = dx;
   }
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kQuadrant, {},
          {f64("quadrant", draws.quadrant), f32("dx", dx), f32("dy", dy)},
          {f32("ox", ox), f32("oy", oy)});
@@ -195,7 +200,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   const float px = ox + vertex.origin_x;
   const float py = oy + vertex.origin_y;
   const bool outside = px > kLandblockSize || px < 0.0f || py < 0.0f || py > kLandblockSize;
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kPosition, {},
          {f32("ox", ox), f32("oy", oy), f32("origin_x", vertex.origin_x),
           f32("origin_y", vertex.origin_y)},
@@ -204,7 +209,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   if (outside) return Outcome::kOutside;
 
   const bool road = on_road(px, py);
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kRoad, {},
          {f32("x", px), f32("y", py)}, {flag("on_road", road)});
   }
@@ -215,7 +220,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     const float gradient = slope_gradient(heights_, px, py);
     const float slope = maths_.atanf(gradient);
     const bool within = !(object.min_slope > slope || slope > object.max_slope);
-    if (observer_ != nullptr) [[unlikely]] {
+    if constexpr (kObserved) {
       emit(*observer_, object_place(vertex, index), step_name::kSlope, "atanf",
            {f32("x", gradient)}, {f32("slope", slope)});
       emit(*observer_, object_place(vertex, index), step_name::kSlopeTest, {},
@@ -228,7 +233,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   } else {
     z = triangle_plane_height_from_grid(heights_, landblock_id_, px, py);
   }
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kHeight, {},
          {f32("x", px), f32("y", py), flag("bilinear", use_slope_and_bilinear_)}, {f32("z", z)});
   }
@@ -240,7 +245,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
         (static_cast<double>(object.max_rotation) * draws.object_draw(index, kSaltRotation)) *
         kDegreesToRadians);
   }
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kHeading, {},
          {f32("max_rotation", object.max_rotation),
           u64("hash", draws.object_hash(index, kSaltRotation)),
@@ -256,7 +261,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
     const double draw = draws.object_draw(index, kSaltScale);
     const double power = maths_.pow(ratio, draw);
     scale = static_cast<float>(power * static_cast<double>(object.min_scale));
-    if (observer_ != nullptr) [[unlikely]] {
+    if constexpr (kObserved) {
       emit(*observer_, object_place(vertex, index), step_name::kScaleDraw, "pow",
            {f64("x", ratio), f64("y", draw)}, {f64("power", power)});
       emit(*observer_, object_place(vertex, index), step_name::kScale, {},
@@ -264,7 +269,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
             u64("hash", draws.object_hash(index, kSaltScale)), f64("power", power)},
            {f32("scale", scale)});
     }
-  } else if (observer_ != nullptr) [[unlikely]] {
+  } else if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kScale, {},
          {f32("min_scale", object.min_scale), f32("max_scale", object.max_scale)},
          {f32("scale", scale)});
@@ -272,7 +277,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
 
   const FootprintMesh* mesh = mesh_lookup_(object.object_id);
   const bool has_mesh = mesh != nullptr && !mesh->empty();
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kModel, {},
          {u64("model", object.object_id)}, {flag("has_mesh", has_mesh)});
   }
@@ -283,7 +288,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   float cos_heading;
   maths_.sincosf(heading, &sin_heading, &cos_heading);
   const Footprint footprint = turned_footprint(*mesh, cos_heading, sin_heading, scale, px, py);
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kTurn, "sincosf", {f32("x", heading)},
          {f32("sin", sin_heading), f32("cos", cos_heading)});
     emit(*observer_, object_place(vertex, index), step_name::kFootprint, {},
@@ -294,7 +299,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   }
   // buildings first, then earlier scenery in placement order
   const bool on_building = buildings_.overlaps_any(footprint);
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     const std::size_t which = first_overlap(footprint, building_list_);
     if (on_building) {
       emit(*observer_, object_place(vertex, index), step_name::kBuildings, {},
@@ -307,7 +312,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   }
   if (on_building) return Outcome::kBuilding;
   const bool on_scenery = placed_.overlaps_any(footprint);
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     if (on_scenery) {
       // the line of the first placement it overlaps, counted from 1
       const std::size_t which = first_overlap(footprint, placed_.footprints());
@@ -323,7 +328,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
   float qz;
   float qw;
   maths_.sincosf(heading * 0.5f, &qz, &qw);
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kOrientation, "sincosf",
          {f32("x", heading * 0.5f)}, {f32("sin", qz), f32("cos", qw)});
   }
@@ -340,7 +345,7 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
                                   .source_cell_x = vertex.x,
                                   .source_cell_y = vertex.y,
                                   .source_obj_idx = index});
-  if (observer_ != nullptr) [[unlikely]] {
+  if constexpr (kObserved) {
     emit(*observer_, object_place(vertex, index), step_name::kPlaced, {}, {},
          {u64("line", placements_.size()), u64("model", object.object_id), f32("x", px),
           f32("y", py), f32("z", z), f32("qw", qw), f32("qz", qz), f32("scale", scale)});
@@ -349,7 +354,8 @@ Outcome LandblockBake::place(const formats::ObjectDesc& object, std::uint32_t in
 }
 
 // road test: the corner vertex (qx, qy) of the cell holding the position decides
-bool LandblockBake::on_road(float px, float py) const {
+template <bool kObserved>
+bool LandblockBake<kObserved>::on_road(float px, float py) const {
   const std::int32_t qx = saturating_cast<std::int32_t>(std::floor(px / kCellSize));
   const std::int32_t qy = saturating_cast<std::int32_t>(std::floor(py / kCellSize));
   if (qx < 0 || qy < 0) return false;
@@ -359,21 +365,18 @@ bool LandblockBake::on_road(float px, float py) const {
   return (landblock_.terrain[e] & kRoadBits) != 0;
 }
 
-}  // namespace
-
-std::vector<Placement> bake_landblock_impl(const formats::Region& region,
-                                           const formats::CellLandblock& landblock,
-                                           std::uint32_t landblock_key, SceneLookup scene_lookup,
-                                           MeshLookup mesh_lookup,
-                                           std::span<const Footprint> building_footprints,
-                                           bool use_slope_and_bilinear, const MathsLibrary& maths,
-                                           BakeObserver* observer) {
+template <bool kObserved>
+std::vector<Placement> bake(const formats::Region& region, const formats::CellLandblock& landblock,
+                            std::uint32_t landblock_key, SceneLookup scene_lookup,
+                            MeshLookup mesh_lookup, std::span<const Footprint> building_footprints,
+                            bool use_slope_and_bilinear, const MathsLibrary& maths,
+                            BakeObserver* observer) {
   std::vector<Placement> placements;
   if (!region.scene_desc) return placements;
 
   const VertexHeights heights = vertex_heights(region, landblock);
-  LandblockBake bake(landblock, landblock_key, heights, mesh_lookup, building_footprints,
-                     use_slope_and_bilinear, maths, placements, observer);
+  LandblockBake<kObserved> bake(landblock, landblock_key, heights, mesh_lookup, building_footprints,
+                                use_slope_and_bilinear, maths, placements, observer);
   const std::uint32_t landblock_x = landblock_key >> 24;
   const std::uint32_t landblock_y = (landblock_key >> 16) & 0xFF;
 
@@ -383,7 +386,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     vertex.y = static_cast<std::uint32_t>(i % 9);
     const std::vector<std::uint32_t>* scene_ids = scene_ids_of(region, landblock.terrain[i]);
     if (scene_ids == nullptr || scene_ids->empty()) {
-      if (observer != nullptr) [[unlikely]] {
+      if constexpr (kObserved) {
         emit(*observer, vertex_place(vertex), step_name::kScene, {},
              {u64("terrain", landblock.terrain[i])},
              {u64("scenes", 0), StepValue::of_text("reason", "terrain names no scene")});
@@ -396,7 +399,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
 
     const std::size_t k = scene_index(scene_ids->size(), global_x, global_y);
     const std::vector<formats::ObjectDesc>* objects = scene_lookup((*scene_ids)[k]);
-    if (observer != nullptr) [[unlikely]] {
+    if constexpr (kObserved) {
       const Values inputs{u64("terrain", landblock.terrain[i]), u64("global_x", global_x),
                           u64("global_y", global_y)};
       const StepValue hash = u64("hash", scene_hash(global_x, global_y));
@@ -417,7 +420,7 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     vertex.draws = vertex_draws(global_x, global_y);
     vertex.origin_x = static_cast<float>(vertex.x * 24);
     vertex.origin_y = static_cast<float>(vertex.y * 24);
-    if (observer != nullptr) [[unlikely]] {
+    if constexpr (kObserved) {
       emit(*observer, vertex_place(vertex), step_name::kVertexDraws, {},
            {u64("global_x", global_x), u64("global_y", global_y)},
            {u64("base", vertex.draws.base), u64("multiplier", vertex.draws.multiplier),
@@ -431,6 +434,23 @@ std::vector<Placement> bake_landblock_impl(const formats::Region& region,
     }
   }
   return placements;
+}
+
+}  // namespace
+
+std::vector<Placement> bake_landblock_impl(const formats::Region& region,
+                                           const formats::CellLandblock& landblock,
+                                           std::uint32_t landblock_key, SceneLookup scene_lookup,
+                                           MeshLookup mesh_lookup,
+                                           std::span<const Footprint> building_footprints,
+                                           bool use_slope_and_bilinear, const MathsLibrary& maths,
+                                           BakeObserver* observer) {
+  if (observer != nullptr) {
+    return bake<true>(region, landblock, landblock_key, scene_lookup, mesh_lookup,
+                      building_footprints, use_slope_and_bilinear, maths, observer);
+  }
+  return bake<false>(region, landblock, landblock_key, scene_lookup, mesh_lookup,
+                     building_footprints, use_slope_and_bilinear, maths, nullptr);
 }
 
 }  // namespace ostrevane::scenery

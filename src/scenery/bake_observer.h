@@ -1,7 +1,8 @@
 // What the bake can tell while it works: every step it takes for a building footprint, a terrain
 // vertex and each object of the vertex's scene, with the values the step read and those it
 // computed, bit for bit. The bake calls an observer only when one is given; without one it
-// computes exactly what it computes with one, and checks one pointer per step.
+// computes exactly what it computes with one, in an instance of its code compiled without the
+// observer's calls, so that no one listening costs nothing.
 #pragma once
 
 #include <bit>
