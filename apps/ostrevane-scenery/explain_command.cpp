@@ -20,9 +20,10 @@
 namespace ostrevane::scenery_tool {
 namespace {
 
-// A trace of the densest landblock of the full demo world takes some megabytes; far more is
-// no trace this tool wrote.
-constexpr std::size_t kMaxTraceBytes = std::size_t{512} << 20;
+// A trace of the densest landblock of the full demo world takes 1.7 MB, and its steps a few
+// times that in memory; a landblock whose scenes list thousands of objects is explained a vertex
+// at a time.
+constexpr std::size_t kMaxTraceBytes = std::size_t{64} << 20;
 
 [[nodiscard]] std::expected<std::vector<explain::TraceStep>, error_chain::ErrorChain> read_trace(
     const std::string& path) {

@@ -8,13 +8,30 @@
 namespace ostrevane::explain {
 namespace {
 
+// Names and texts from a trace that came from elsewhere: control characters, which a terminal
+// would act on, are written as \xNN.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out.append("\\x").push_back("0123456789abcdef"[byte >> 4]);
+      out.push_back("0123456789abcdef"[byte & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 void append_values(std::string& out, const std::vector<TraceValue>& values,
                    std::string_view separator) {
   bool first = true;
   for (const TraceValue& value : values) {
     if (!first) out.append(separator);
     first = false;
-    out.append(value.name).append("=").append(value_text(value));
+    out.append(printable(value.name)).append("=").append(value_text(value));
   }
 }
 
@@ -71,9 +88,9 @@ std::string place_text(const TracePlace& place) {
 
 std::string trace_text_line(const TraceStep& step) {
   std::string out = place_text(step.place);
-  out.append("  ").append(step.name).append(": ");
+  out.append("  ").append(printable(step.name)).append(": ");
   if (!step.function.empty()) {
-    out.append(step.function).append("(");
+    out.append(printable(step.function)).append("(");
     append_values(out, step.inputs, ", ");
     out.append(")");
   } else {

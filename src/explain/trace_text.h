@@ -11,6 +11,7 @@
 namespace ostrevane::explain {
 
 // "0x1.8p+1 (3)" for a float, "0x2a" for the hash named "hash…", "12", "true", "on a road".
+// Control characters in texts and names (a trace from elsewhere may hold any) are written \xNN.
 std::string value_text(const TraceValue& value);
 
 // "vertex 3,4 object 2", "vertex 3,4", "building 1".
