@@ -15,10 +15,13 @@ namespace ostrevane::command_line {
 inline constexpr int kUsageError = 2;
 
 // Names the tool. Its options are "--name" on every platform: a path such as "/tmp/x" is an
-// argument, not the Windows-style option "/tmp".
+// argument, not the Windows-style option "/tmp". An option given more than once takes its last
+// value, as most tools do (CLI11 refuses repeats by default); subcommands added after this call
+// inherit the policy. Called before any option or subcommand is added.
 inline void set_up(CLI::App& app, const std::string& name) {
   app.name(name);
   app.allow_windows_style_options(false);
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 // "TOOL: MESSAGE" and a pointer to --help on standard error; returns kUsageError.

@@ -6,12 +6,18 @@
 #include <string>
 
 #include "command_line/standard_streams.h"
+#include "platform/terminal.h"
 
 namespace ostrevane::command_line {
 
-int report_failure(const error_chain::ErrorChain& error) {
-  write_standard_error("Error: " + error.report() + "\n");
+int report_failure(const error_chain::ErrorChain& error, error_chain::ReportStyle style) {
+  write_standard_error("Error: " + error.report(style) + "\n");
   return kFailure;
+}
+
+error_chain::ReportStyle tool_report_style() {
+  return platform::standard_error_is_terminal() ? error_chain::ReportStyle::kToolTerminal
+                                                : error_chain::ReportStyle::kToolPlain;
 }
 
 int report_out_of_memory() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "command_line/standard_streams.h"
+#include "dat/archive_magic.h"
 #include "dat/dat_database.h"
 #include "dat/strings.h"
 #include "dat/text_decode.h"
@@ -109,6 +110,16 @@ std::string known_kinds_text() {
 
 std::expected<void, ErrorChain> run_info(const std::string& archive) {
   OSTREVANE_TRY(const DatDatabase opened, open_archive(archive));
+  if (const std::uint32_t magic = opened.header().magic; !dat::is_known_magic(magic)) {
+    std::string known;
+    for (const dat::KnownMagic& k : dat::kKnownMagics) {
+      if (!known.empty()) known += ", ";
+      known.append(hex_id(k.magic)).append(" of ").append(k.written_by);
+    }
+    command_line::write_standard_error("warning: " + shown_path(archive) + ": header magic " +
+                                       hex_id(magic) + " is not one of a known archive (" + known +
+                                       "); the file may not be an archive\n");
+  }
   OSTREVANE_TRY_VOID(write_standard_output(info_text(opened)));
   return flush_standard_output();
 }
@@ -148,11 +159,17 @@ std::expected<void, ErrorChain> run_show(const ShowOptions& options) {
 
   // The document is written in pieces; the first failed write stops the rest.
   std::optional<ErrorChain> failed;
-  const auto written =
-      inspect::write_record_json(*kind, *bytes, options.layout, [&failed](std::string_view piece) {
+  // A kind named with --as must account for every byte: a record of another kind read as it
+  // seldom ends where its bytes do, and would print as plausible-looking garbage.
+  const auto trailing =
+      options.as ? inspect::TrailingBytes::kRefused : inspect::TrailingBytes::kIgnored;
+  const auto written = inspect::write_record_json(
+      *kind, *bytes, options.layout,
+      [&failed](std::string_view piece) {
         if (failed) return;
         if (auto result = write_standard_output(piece); !result) failed = std::move(result).error();
-      });
+      },
+      trailing);
   if (!written) {
     return std::unexpected(
         ErrorChain::from(written.error())

@@ -33,7 +33,8 @@ std::optional<std::uint32_t> parse_id(std::string_view text) {
 }
 
 int finish(const std::expected<void, ostrevane::error_chain::ErrorChain>& outcome) {
-  return outcome ? 0 : command_line::report_failure(outcome.error());
+  return outcome ? 0
+                 : command_line::report_failure(outcome.error(), command_line::tool_report_style());
 }
 
 constexpr const char* kListFooter =

@@ -5,6 +5,7 @@
 
 #include "bake/open_world.h"
 #include "bake_manifest/manifest.h"
+#include "check/child_progress.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
 #include "ostrevane-scenery/command_support.h"
@@ -17,7 +18,7 @@ namespace ostrevane::scenery_tool {
 std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options,
                                                       const Context& context) {
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
-  const std::vector<std::uint16_t> ids = area_ids(options.area, world.cell);
+  OSTREVANE_TRY(const std::vector<std::uint16_t> ids, area_ids(options.area, world));
   OSTREVANE_TRY_VOID(create_out_dir(options.out_dir));
 
   const bool show_progress = context.progress_terminal && !options.quiet;
@@ -27,6 +28,11 @@ std::expected<void, error_chain::ErrorChain> run_bake(const BakeOptions& options
   if (show_progress) {
     bake_options.on_progress = [](const parallel_bake::Progress& progress) {
       print(std::string(kClearLine) + progress_line(progress));
+    };
+  }
+  if (options.progress_lines) {
+    bake_options.on_progress = [](const parallel_bake::Progress& progress) {
+      print(check::child_progress_line(progress));
     };
   }
   parallel_bake::CachePool caches;

@@ -35,6 +35,8 @@ struct BakeOptions {
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
   bool quiet = false;
   bool verbose = false;
+  // Progress as lines for the check that started this bake (check/child_progress.h).
+  bool progress_lines = false;
 };
 
 // What the process gives every command: the environment's choices and the built-in locations.

@@ -1,6 +1,7 @@
 #include "ostrevane-scenery/check_command.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "check/cpu_features.h"
@@ -60,6 +61,31 @@ std::string drift_report(const check::CheckResult& result, const check::Variatio
   return indented;
 }
 
+// "1 landblock", "2 landblocks".
+std::string counted(std::uint64_t count, std::string_view noun) {
+  std::string text = std::to_string(count);
+  text.append(" ").append(noun);
+  if (count != 1) text += 's';
+  return text;
+}
+
+// `text` with every occurrence of `prefix` removed.
+std::string without_prefix(std::string text, const std::string& prefix) {
+  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+    text.erase(at, prefix.size());
+  }
+  return text;
+}
+
+const char* json_status(check::Status status) {
+  switch (status) {
+    case check::Status::kPass: return "pass";
+    case check::Status::kDrift: return "drift";
+    case check::Status::kNotAvailable: return "not available";
+  }
+  return "?";
+}
+
 const char* status_text(check::Status status) {
   switch (status) {
     case check::Status::kPass: return "PASS";
@@ -74,6 +100,7 @@ const char* status_text(check::Status status) {
 std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
                                                       const Context& context) {
   OSTREVANE_TRY(const bake::OpenWorld world, open_world(options.archives, context));
+  OSTREVANE_TRY(std::vector<std::uint16_t> ids, area_ids(options.area, world));
   // Without --out, the runs go to a private directory removed when the check ends.
   std::optional<platform::TemporaryDirectory> scratch;
   std::string out_dir;
@@ -91,7 +118,7 @@ std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& option
   }
 
   check::CheckRequest request;
-  request.ids = area_ids(options.area, world.cell);
+  request.ids = std::move(ids);
   request.jobs = options.jobs;
   request.maths = options.maths;
   request.variations = options.variations;
@@ -115,43 +142,76 @@ std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& option
   if (show_progress) print(kClearLine);
   if (!result) return std::unexpected(std::move(result).error());
 
-  std::string report = "ostrevane-scenery: check of " + std::to_string(request.ids.size()) +
-                       " landblocks, " + std::to_string(result->placements) +
-                       " placements in run 1\n";
+  // Each variation's line of text and its object of JSON, from the same values.
+  std::string report = "ostrevane-scenery: check of " + counted(request.ids.size(), "landblock") +
+                       ", " + counted(result->placements, "placement") + " in run 1\n";
+  nlohmann::ordered_json variations = nlohmann::ordered_json::array();
   std::size_t passed = 0;
   std::size_t drifted = 0;
   std::size_t unavailable = 0;
   for (const check::VariationOutcome& outcome : result->outcomes) {
+    nlohmann::ordered_json entry;
+    entry["variation"] = std::string(check::variation_name(outcome.variation));
+    entry["condition"] = outcome.condition;
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (const std::uint16_t id : outcome.drifted) listed.push_back("0x" + dat::hex_upper(id, 4));
+    std::string drift_text;
     if (outcome.variation == check::Variation::kMaths) {
       // A measurement: how much the choice of maths changes, failing only when asked to.
-      report.append("  maths: ").append(std::to_string(outcome.drifted.size()));
-      report.append(" landblocks and ").append(std::to_string(outcome.changed_placements));
-      report.append(" placements change (").append(outcome.condition).append(")\n");
+      report.append("  maths: ").append(counted(outcome.drifted.size(), "landblock"));
+      report.append(" and ").append(counted(outcome.changed_placements, "placement"));
+      report.append(" change (").append(outcome.condition).append(")\n");
       if (outcome.status == check::Status::kDrift) {
-        report.append(drift_report(*result, outcome, /*text_only=*/true));
+        drift_text = drift_report(*result, outcome, /*text_only=*/true);
+        report.append(drift_text);
         if (options.strict) ++drifted;
       }
       if (outcome.status == check::Status::kPass || !options.strict) ++passed;
-      continue;
+      entry["status"] = outcome.status == check::Status::kPass ? "same" : "changed";
+      entry["changed_landblocks"] = std::move(listed);
+      entry["changed_placements"] = outcome.changed_placements;
+    } else {
+      report.append("  ").append(check::variation_name(outcome.variation)).append(": ");
+      report.append(status_text(outcome.status)).append(" (").append(outcome.condition).append(")");
+      switch (outcome.status) {
+        case check::Status::kPass: ++passed; break;
+        case check::Status::kNotAvailable: ++unavailable; break;
+        case check::Status::kDrift:
+          ++drifted;
+          report.append(": ")
+              .append(counted(outcome.drifted.size(), "landblock"))
+              .append(" drifted");
+          break;
+      }
+      report.append("\n");
+      if (outcome.status == check::Status::kDrift) {
+        drift_text = drift_report(*result, outcome);
+        report.append(drift_text);
+      }
+      entry["status"] = json_status(outcome.status);
+      entry["drifted_landblocks"] = std::move(listed);
     }
-    report.append("  ").append(check::variation_name(outcome.variation)).append(": ");
-    report.append(status_text(outcome.status)).append(" (").append(outcome.condition).append(")");
-    switch (outcome.status) {
-      case check::Status::kPass: ++passed; break;
-      case check::Status::kNotAvailable: ++unavailable; break;
-      case check::Status::kDrift:
-        ++drifted;
-        report.append(": ")
-            .append(std::to_string(outcome.drifted.size()))
-            .append(" landblocks drifted");
-        break;
-    }
-    report.append("\n");
-    if (outcome.status == check::Status::kDrift) report.append(drift_report(*result, outcome));
+    if (!drift_text.empty()) entry["drift"] = drift_text;
+    variations.push_back(std::move(entry));
   }
   report.append("ostrevane-scenery: ").append(drifted == 0 ? "PASS" : "FAIL").append(" \u2014 ");
   report.append(std::to_string(passed)).append(" passed, ").append(std::to_string(drifted));
   report.append(" drifted, ").append(std::to_string(unavailable)).append(" not available\n");
+  if (options.json) {
+    nlohmann::ordered_json document;
+    document["landblocks"] = request.ids.size();
+    document["placements"] = result->placements;
+    document["variations"] = std::move(variations);
+    document["verdict"] = drifted == 0 ? "PASS" : "FAIL";
+    document["passed"] = passed;
+    document["drifted"] = drifted;
+    document["not_available"] = unavailable;
+    if (!scratch) document["out"] = dat::lossy_utf8(out_dir);
+    report = document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  }
+  // The runs of a temporary directory are gone once the check returns: the report names them by
+  // their run alone ("run1", "order"), never by a path that no longer exists.
+  if (scratch) report = without_prefix(std::move(report), out_dir + "/");
   OSTREVANE_TRY_VOID(command_line::write_standard_output(report));
   OSTREVANE_TRY_VOID(command_line::flush_standard_output());
   return drifted == 0 ? 0 : 1;

@@ -23,10 +23,13 @@ struct CheckOptions {
   scenery::MathsChoice maths = scenery::MathsChoice::kSystem;
   bool strict = false;  // a maths variation that changes placements fails too
   bool quiet = false;
+  bool json = false;  // the report as one JSON document
 };
 
 // Exit status 0 when no variation drifted, 1 when one did (the maths variation only with
-// `strict`: two maths are expected to differ); the report goes to standard output.
+// `strict`: two maths are expected to differ); the report goes to standard output, as text or
+// (json) one JSON document with the same content. Runs in a temporary directory, removed when
+// the check ends, are named by their run alone.
 [[nodiscard]] std::expected<int, error_chain::ErrorChain> run_check(const CheckOptions& options,
                                                                     const Context& context);
 

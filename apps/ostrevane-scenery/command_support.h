@@ -18,12 +18,16 @@ namespace ostrevane::scenery_tool {
 // Writes `text` to standard error at once.
 inline void print(std::string_view text) { command_line::write_standard_error(text); }
 
-// Finds and opens both archives and reads the region, with the determinism tool's contexts.
+// Finds both archives (a variable naming a missing file is an error), prints
+// "ostrevane-scenery: portal={path} cell={path}" on standard error, opens them and reads the
+// region; every error names its file.
 [[nodiscard]] std::expected<bake::OpenWorld, error_chain::ErrorChain> open_world(
     const ArchiveOptions& archives, const Context& context);
 
-// The landblocks of the area, in id order.
-std::vector<std::uint16_t> area_ids(const AreaOptions& area, const dat::DatDatabase& cell);
+// The landblocks of the area, in id order. Fails, naming the cell archive and what it holds, when
+// none of them has a terrain record there.
+[[nodiscard]] std::expected<std::vector<std::uint16_t>, error_chain::ErrorChain> area_ids(
+    const AreaOptions& area, const bake::OpenWorld& world);
 
 // Creates the directory and its parents; the failure names the path.
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> create_out_dir(const std::string& path);

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "check/child_progress.h"
 #include "check/variation.h"
 #include "command_line/area_options.h"
 #include "command_line/command_line.h"
@@ -127,6 +128,10 @@ int run(int argc, char** argv) {
   add_maths_option(*bake_command, bake.maths);
   bake_command->add_flag("--quiet,-q", bake.quiet, "No progress line");
   bake_command->add_flag("--verbose,-v", bake.verbose, "List the records that were skipped");
+  bake_command
+      ->add_flag(std::string(ostrevane::check::kChildProgressOption), bake.progress_lines,
+                 "Progress as lines for a check's child run")
+      ->group("");
 
   scenery_tool::CheckOptions check;
   std::optional<std::string> check_area;
@@ -151,26 +156,45 @@ int run(int argc, char** argv) {
   check_command->add_flag("--strict", check.strict,
                           "With --vary maths: fail when the two maths give different placements");
   check_command->add_flag("--quiet,-q", check.quiet, "No progress line");
+  check_command->add_flag("--json", check.json,
+                          "Print the report as one JSON document on standard output");
 
   // Asked by a check of its child process: which CPU maths paths the C library uses.
   CLI::App* cpu_features_command =
       app.add_subcommand("cpu-features", "Print the CPU maths features the C library uses");
   cpu_features_command->group("");
   scenery_tool::DiffOptions diff;
+  std::optional<std::string> diff_area;
   CLI::App* diff_command = app.add_subcommand(
       "diff",
-      "Compare two bake directories landblock by landblock. The report goes to standard output "
-      "(text, or JSON with --json), errors to standard error. Exit status: 0 identical, 1 any "
-      "difference, 2 usage error or unreadable directory");
+      "Compare two bake directories landblock by landblock, every file read and checked against "
+      "its manifest row. The report goes to standard output (text, or JSON with --json), errors "
+      "to standard error. Exit status: 0 identical, 1 any difference, 2 usage error or "
+      "unreadable directory");
   diff_command->add_option("A", diff.a, "First bake directory (bake --out, or a run1/run2)")
       ->required();
   diff_command->add_option("B", diff.b, "Second bake directory")->required();
   diff_command->add_flag("--json", diff.json,
                          "Print the report as one JSON document on standard output");
-  diff_command->add_flag("--verify", diff.verify,
-                         "Read and hash every landblock file a manifest lists and check it "
-                         "against its row (default: only the files whose rows differ between A "
-                         "and B are read, and those are checked)");
+  diff_command->add_flag("--trust-manifests", diff.trust_manifests,
+                         "Call landblocks whose manifest rows agree identical without reading "
+                         "their files (reported as \"identical by manifest (files not read)\")");
+  bool verify = false;
+  diff_command->add_flag("--verify", verify,
+                         "Read and check every file (the default; kept for older scripts)");
+  diff_command->add_flag("--stat", diff.stat,
+                         "Counts per landblock and per member and the largest distance instead "
+                         "of the differing lines");
+  diff_command->add_flag("--name-only", diff.name_only,
+                         "Print only the ids of the landblocks that differ, one a line");
+  diff_command->add_flag("--quiet,-q", diff.quiet, "Print nothing: the exit status alone");
+  diff_command
+      ->add_option("--max-lines", diff.max_lines,
+                   "Show at most N differing lines over all landblocks (default: 20); every "
+                   "one is counted")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
+  command_line::add_area_option(*diff_command, diff_area)
+      ->description("Compare only the landblocks of the rectangle FIRST:LAST, e.g. 0xA3AE:0xAFBA");
 
   scenery_tool::ExplainCommandLine explain;
   scenery_tool::add_explain_command(app, explain,
@@ -242,9 +266,10 @@ int run(int argc, char** argv) {
   if (const auto exit_status = command_line::parse(app, argc, argv)) return *exit_status;
 
   if (diff_command->parsed()) {
+    if (const auto usage = command_line::read_area(app, diff_area, diff.area)) return *usage;
     auto outcome = scenery_tool::run_diff(diff);
     if (!outcome) {
-      command_line::report_failure(outcome.error());
+      command_line::report_failure(outcome.error(), command_line::tool_report_style());
       return kUnreadable;
     }
     return *outcome == scenery_tool::DiffOutcome::kIdentical ? 0 : kDifferent;
@@ -255,7 +280,7 @@ int run(int argc, char** argv) {
     if (const auto usage = command_line::read_area(app, bake_area, bake.area.rectangle))
       return *usage;
     if (auto outcome = scenery_tool::run_bake(bake, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   if (map_command->parsed()) {
@@ -266,7 +291,7 @@ int run(int argc, char** argv) {
       map.scales.heights = *range;
     }
     if (auto outcome = scenery_tool::run_map(map, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   if (check_command->parsed()) {
@@ -276,8 +301,14 @@ int run(int argc, char** argv) {
     auto variations = ostrevane::check::parse_variations(vary);
     if (!variations) return command_line::usage_error(app, "--vary: " + variations.error());
     check.variations = std::move(*variations);
+    if (check.strict && std::ranges::find(check.variations, ostrevane::check::Variation::kMaths) ==
+                            check.variations.end()) {
+      return command_line::usage_error(
+          app, "--strict applies only to the maths variation: give it with --vary maths");
+    }
     auto outcome = scenery_tool::run_check(check, context);
-    if (!outcome) return command_line::report_failure(outcome.error());
+    if (!outcome)
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     return *outcome;
   }
 #ifdef OSTREVANE_HAVE_SERVE
@@ -286,13 +317,13 @@ int run(int argc, char** argv) {
       return command_line::usage_error(app, "--listen: " + address.error());
     }
     if (auto outcome = scenery_tool::run_serve(serve, context); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
 #endif
   if (cpu_features_command->parsed()) {
     if (auto outcome = scenery_tool::run_cpu_features(); !outcome) {
-      return command_line::report_failure(outcome.error());
+      return command_line::report_failure(outcome.error(), command_line::tool_report_style());
     }
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bake/archive_contents.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
 #include "landblock_files/output_file.h"
@@ -55,6 +56,8 @@ std::expected<void, error_chain::ErrorChain> run_map(const MapOptions& options,
   map::MapOptions gather;
   gather.rectangle =
       options.all ? all_rectangle(world.cell) : options.rectangle.value_or(area::kRing);
+  OSTREVANE_TRY_VOID(
+      bake::check_cell_archive(world.cell, world.cell_path, area::landblock_ids(gather.rectangle)));
   gather.bake_dir = options.bake_dir;
   gather.diff_dir = options.diff_dir;
   gather.jobs = options.jobs;

@@ -1,5 +1,6 @@
 #include "bake/archive_location.h"
 
+#include "dat/text_decode.h"
 #include "platform/file_system.h"
 
 namespace ostrevane::bake {
@@ -23,9 +24,21 @@ std::expected<std::string, error_chain::ErrorChain> locate(const Candidates& can
 
 std::expected<std::string, error_chain::ErrorChain> choose_archive(
     const std::optional<std::string>& given, const std::optional<std::string>& variable,
-    std::string_view file_name, const Locations& locations) {
+    std::string_view variable_name, std::string_view file_name, const Locations& locations) {
   if (given) return *given;
-  return locate(archive_candidates(variable, file_name, locations));
+  if (variable) {
+    if (variable->empty()) {
+      return std::unexpected(
+          error_chain::ErrorChain(std::string(variable_name) + " is set but empty"));
+    }
+    if (!platform::exists(platform::path_from_utf8(*variable))) {
+      return std::unexpected(error_chain::ErrorChain(std::string(variable_name) + " names " +
+                                                     dat::lossy_utf8(*variable) +
+                                                     ", which does not exist"));
+    }
+    return *variable;
+  }
+  return locate(archive_candidates(std::nullopt, file_name, locations));
 }
 
 }  // namespace ostrevane::bake

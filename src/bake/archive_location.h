@@ -46,10 +46,14 @@ Candidates archive_candidates(const std::optional<std::string>& variable,
 [[nodiscard]] std::expected<std::string, error_chain::ErrorChain> locate(
     const Candidates& candidates);
 
-// The archive to open: `given` when a path was given, otherwise the first existing candidate of
-// `variable` and the built-in locations, as locate finds it.
+// The archive to open: `given` when a path was given; otherwise the value of the variable named
+// `variable_name` when it is set, which must then exist (the error names the variable and the
+// path: "OSTREVANE_CELL_DAT names /x.dat, which does not exist"; an empty value is "set but
+// empty"); otherwise the first existing built-in location, as locate finds it. Unlike locate, a
+// set variable is never passed over for a built-in location: a typo in it must not silently
+// select another world.
 [[nodiscard]] std::expected<std::string, error_chain::ErrorChain> choose_archive(
     const std::optional<std::string>& given, const std::optional<std::string>& variable,
-    std::string_view file_name, const Locations& locations);
+    std::string_view variable_name, std::string_view file_name, const Locations& locations);
 
 }  // namespace ostrevane::bake

@@ -20,7 +20,7 @@ std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, Ba
   std::vector<scenery::Footprint> footprints;
   const dat::DatFileEntry* entry = inputs.cell.find(info_id);
   if (entry == nullptr) return footprints;
-  auto info = fetch_entry<formats::LandblockInfo>(inputs.cell, *entry);
+  auto info = fetch_entry<formats::LandblockInfo>(inputs.cell, *entry, caches.info_bytes);
   if (!info) {
     caches.skipped.add(RecordKind::kLandblock, info_id, std::move(info).error());
     return footprints;
@@ -36,6 +36,16 @@ std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, Ba
   return footprints;
 }
 
+std::expected<formats::CellLandblock, std::string> fetch_terrain(const BakeInputs& inputs,
+                                                                 BakeCaches& caches,
+                                                                 std::uint16_t id) {
+  const std::uint32_t terrain_id = std::uint32_t{id} << 16 | 0xFFFF;
+  const dat::DatFileEntry* entry = inputs.cell.find(terrain_id);
+  if (entry == nullptr)
+    return std::unexpected(error_chain::display_prefixed_ids(dat::DatError::not_found(terrain_id)));
+  return fetch_entry<formats::CellLandblock>(inputs.cell, *entry, caches.terrain_bytes);
+}
+
 std::vector<scenery::Placement> bake_landblock_from_archives(const BakeInputs& inputs,
                                                              BakeCaches& caches, std::uint16_t id,
                                                              bool use_slope_and_bilinear) {
@@ -49,7 +59,7 @@ BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs
                                                         scenery::BakeObserver* observer) {
   const std::uint32_t key = std::uint32_t{id} << 16;
   BakedLandblock baked;
-  auto terrain = fetch_record<formats::CellLandblock>(inputs.cell, key | 0xFFFF);
+  auto terrain = fetch_terrain(inputs, caches, id);
   if (!terrain) {
     caches.skipped.add(RecordKind::kLandblock, key | 0xFFFF, std::move(terrain).error());
     return baked;

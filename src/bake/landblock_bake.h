@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "bake/last_fetched.h"
 #include "bake/mesh_cache.h"
 #include "bake/scene_cache.h"
 #include "bake/skip_log.h"
@@ -39,7 +42,16 @@ class BakeCaches {
   SkipLog skipped;
   SceneCache scenes;
   MeshCache meshes;
+  // The cell archive's files fetched last, by kind: landblocks that share one stored terrain or
+  // info blob fetch (and decompress) it once.
+  LastFetched terrain_bytes;
+  LastFetched info_bytes;
 };
+
+// The terrain record of landblock `id` (file 0xXXYYFFFF) through the caches, or why it cannot be
+// had: missing, unreadable or not parsing. Nothing is logged.
+[[nodiscard]] std::expected<formats::CellLandblock, std::string> fetch_terrain(
+    const BakeInputs& inputs, BakeCaches& caches, std::uint16_t id);
 
 // The footprints of landblock `id`'s buildings, as the bake keeps scenery off them: none without
 // a landblock info record, and none for a building whose model yields no mesh. An info record

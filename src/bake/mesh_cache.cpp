@@ -68,7 +68,7 @@ MeshCache::Model MeshCache::setup_model(const dat::DatDatabase& portal,
     if (!seen_ids.insert(part).second) continue;
     const dat::DatFileEntry* part_entry = portal.find(part);
     if (part_entry == nullptr) {
-      skip(part, dat::DatError::not_found(part).display());
+      skip(part, error_chain::display_prefixed_ids(dat::DatError::not_found(part)));
       continue;
     }
     if (!seen_bytes.insert(StoredBytes::of(*part_entry)).second) continue;
@@ -102,7 +102,7 @@ const scenery::FootprintMesh* MeshCache::lookup(const dat::DatDatabase& portal, 
       skip(id, model.failure);
       if (model.mesh) mesh = &*model.mesh;
     } else {
-      skip(id, dat::DatError::not_found(id).display());
+      skip(id, error_chain::display_prefixed_ids(dat::DatError::not_found(id)));
     }
   }
   by_id_.emplace(id, mesh);

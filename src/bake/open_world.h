@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kRegionFileId = 0x13000000;
 
 // The archive at `path`, its failure wrapped in `context`.
 [[nodiscard]] std::expected<dat::DatDatabase, error_chain::ErrorChain> open_archive(
-    const std::string& path, const char* context);
+    const std::string& path, const std::string& context);
 
 // The region record of the portal archive.
 [[nodiscard]] std::expected<formats::Region, error_chain::ErrorChain> load_region(
@@ -34,5 +34,13 @@ struct OpenWorld {
 // Opens the archives at the two paths (portal first) and reads the region.
 [[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> open_world(std::string portal_path,
                                                                            std::string cell_path);
+
+// As open_world, with every error naming its file: "open portal archive {path}", "open cell
+// archive {path}", "read the region record 0x13000000 of the portal archive {path}"; a portal
+// archive without the region record fails saying what it holds instead (and asking whether it
+// is the cell archive when it holds landblock records). The cell archive's terrain is checked
+// once the area is known (check_cell_archive).
+[[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> open_named_world(
+    std::string portal_path, std::string cell_path);
 
 }  // namespace ostrevane::bake

@@ -27,7 +27,7 @@ const std::vector<formats::ObjectDesc>* SceneCache::lookup(const dat::DatDatabas
       failure = parsed.failure;
     }
   } else {
-    failure = dat::DatError::not_found(id).display();
+    failure = error_chain::display_prefixed_ids(dat::DatError::not_found(id));
   }
   if (objects == nullptr && skipped_ != nullptr) {
     skipped_->add(RecordKind::kScene, id, std::move(failure));

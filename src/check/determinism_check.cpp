@@ -9,6 +9,7 @@
 
 #include "bake/landblock_bake.h"
 #include "bake_manifest/manifest.h"
+#include "check/child_progress.h"
 #include "check/cpu_features.h"
 #include "dat/text_decode.h"
 #include "dat/try.h"
@@ -27,8 +28,9 @@ constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UT
 // Runs the child, its failure to start or to be waited for naming the program.
 [[nodiscard]] std::expected<platform::ProcessResult, error_chain::ErrorChain> run_child(
     const std::string& program, const std::vector<std::string>& args,
-    const std::vector<std::pair<std::string, std::string>>& environment) {
-  auto ran = platform::run_process(program, args, environment);
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const platform::OutputPiece& on_error_output = {}) {
+  auto ran = platform::run_process(program, args, environment, on_error_output);
   if (!ran) {
     return std::unexpected(
         error_chain::ErrorChain::from(dat::IoError::from_system(ran.error().error))
@@ -267,8 +269,18 @@ class Check {
     std::vector<std::string> args = request_.child.bake_args;
     args.insert(args.end(), {"--out", dir, "--quiet", "--jobs", std::to_string(request_.jobs),
                              "--maths", std::string(scenery::maths_name(request_.maths))});
+    // The child's progress, shown as this run's when progress is shown at all.
+    platform::OutputPiece on_error_output;
+    std::optional<ChildProgressReader> progress;
+    if (request_.on_progress) {
+      args.emplace_back(kChildProgressOption);
+      progress.emplace([this](const parallel_bake::Progress& p) {
+        request_.on_progress(variation_name(Variation::kCpuMaths), p);
+      });
+      on_error_output = [&progress](std::string_view piece) { progress->add(piece); };
+    }
     OSTREVANE_TRY(const platform::ProcessResult baked,
-                  run_child(request_.child.program, args, environment));
+                  run_child(request_.child.program, args, environment, on_error_output));
     if (baked.exit_status != 0) {
       return std::unexpected(error_chain::ErrorChain(baked.err).context("cpu-maths run: bake"));
     }

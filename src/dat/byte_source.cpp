@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/file_system.h"
+
 namespace ostrevane::dat {
 
 std::expected<void, IoError> MemorySource::read_exact_at(std::uint64_t offset,
@@ -13,9 +15,18 @@ std::expected<void, IoError> MemorySource::read_exact_at(std::uint64_t offset,
   return {};
 }
 
+// Opening never waits, whatever the path names: a FIFO without a writer would otherwise hold the
+// open forever. A FIFO, device or socket is refused ("not a regular file"); a directory opens,
+// and its reads fail with EISDIR, as the archive reader reports it.
 std::expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
-  auto file = platform::File::open_read_only(path);
+  auto file = platform::File::open_read_only(path, platform::OpenMode::kNonBlocking);
   if (!file) return std::unexpected(IoError::from_system(file.error()));
+  auto regular = file->is_regular();
+  if (!regular) return std::unexpected(IoError::from_system(regular.error()));
+  if (!*regular && !platform::is_directory(path)) {
+    return std::unexpected(
+        IoError::from_system(platform::make_error_code(platform::Refusal::kNotRegularFile)));
+  }
   return FileSource(std::move(*file));
 }
 

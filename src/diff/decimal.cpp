@@ -25,6 +25,18 @@ std::optional<Decimal> parse(std::string_view text) {
     d.negative = true;
     text.remove_prefix(1);
   }
+  // An exponent moves the point: e±digits, at most what a binary32 needs and some.
+  int exponent = 0;
+  if (const std::size_t e = text.find_first_of("eE"); e != std::string_view::npos) {
+    std::string_view power = text.substr(e + 1);
+    text = text.substr(0, e);
+    const bool down = power.starts_with('-');
+    if (down || power.starts_with('+')) power.remove_prefix(1);
+    if (!all_digits(power) || power.size() > 3) return std::nullopt;
+    for (const char c : power) exponent = exponent * 10 + (c - '0');
+    if (exponent > 400) return std::nullopt;
+    if (down) exponent = -exponent;
+  }
   const std::size_t point = text.find('.');
   const std::string_view integer = text.substr(0, point);
   const std::string_view fraction =
@@ -34,6 +46,14 @@ std::optional<Decimal> parse(std::string_view text) {
   }
   d.digits.assign(integer).append(fraction);
   d.decimals = fraction.size();
+  if (exponent < 0) {
+    d.decimals += static_cast<std::size_t>(-exponent);
+  } else if (static_cast<std::size_t>(exponent) <= d.decimals) {
+    d.decimals -= static_cast<std::size_t>(exponent);
+  } else {
+    d.digits.append(static_cast<std::size_t>(exponent) - d.decimals, '0');
+    d.decimals = 0;
+  }
   return d;
 }
 

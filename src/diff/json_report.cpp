@@ -12,11 +12,26 @@ namespace {
 // Members in the order the report is read: the verdict first, the summary last.
 using json = nlohmann::ordered_json;
 
+const char* kind_name(SideKind kind) {
+  switch (kind) {
+    case SideKind::kBake: return "bake";
+    case SideKind::kDeterminismRun: return "determinism_run";
+    case SideKind::kIncomplete: return "incomplete_bake";
+    case SideKind::kMalformedManifest: return "malformed_manifest";
+  }
+  return "";
+}
+
 json side_json(const SideSummary& side) {
   return {{"path", dat::lossy_utf8(side.path)},
-          {"manifest", side.manifest},
-          {"maths", side.manifest ? json(side.maths) : json(nullptr)},
+          {"kind", kind_name(side.kind)},
+          {"manifest", side.manifest()},
+          {"maths", side.manifest() ? json(side.maths) : json(nullptr)},
           {"landblocks", side.landblocks}};
+}
+
+json optional_json(const std::optional<std::uint64_t>& value) {
+  return value ? json(*value) : json(nullptr);
 }
 
 json ids_json(const std::vector<std::uint16_t>& ids) {
@@ -38,30 +53,42 @@ json difference_json(const LandblockDifference& difference) {
   if (difference.drift == Drift::kBits) {
     out["bits_a"] = difference.bits_a;
     out["bits_b"] = difference.bits_b;
+    out["advice"] = kBitsOnlyAdvice;
     return out;
   }
-  if (!difference.first_difference) return out;
-  const LineDifference& line = *difference.first_difference;
+  json lines = json::array();
+  for (const LineDifference& line : difference.lines) {
+    json members = json::array();
+    for (const MemberDifference& member : line.members) {
+      members.push_back({{"member", member.member},
+                         {"a", member.a},
+                         {"b", member.b},
+                         {"b_minus_a", member.b_minus_a ? json(*member.b_minus_a) : json(nullptr)},
+                         {"ulps", optional_json(member.ulps)}});
+    }
+    json malformed = json::array();
+    for (const MalformedLine& bad : line.malformed) {
+      malformed.push_back({{"side", side_name(bad.side)},
+                           {"path", dat::lossy_utf8(bad.path)},
+                           {"line", bad.line},
+                           {"column", bad.column},
+                           {"message", bad.message}});
+    }
+    lines.push_back({{"line", line.line},
+                     {"a", line_json(line.a)},
+                     {"b", line_json(line.b)},
+                     {"members", std::move(members)},
+                     {"malformed", std::move(malformed)}});
+  }
   json members = json::array();
-  for (const MemberDifference& member : line.members) {
-    members.push_back({{"member", member.member},
-                       {"a", member.a},
-                       {"b", member.b},
-                       {"b_minus_a", member.b_minus_a ? json(*member.b_minus_a) : json(nullptr)}});
+  for (const MemberStat& stat : difference.members) {
+    members.push_back({{"member", stat.member},
+                       {"lines", stat.lines},
+                       {"max_ulps", optional_json(stat.max_ulps)}});
   }
-  json malformed = json::array();
-  for (const MalformedLine& bad : line.malformed) {
-    malformed.push_back({{"side", side_name(bad.side)},
-                         {"path", dat::lossy_utf8(bad.path)},
-                         {"line", bad.line},
-                         {"column", bad.column},
-                         {"message", bad.message}});
-  }
-  out["first_difference"] = {{"line", line.line},
-                             {"a", line_json(line.a)},
-                             {"b", line_json(line.b)},
-                             {"members", std::move(members)},
-                             {"malformed", std::move(malformed)}};
+  out["differing_lines"] = difference.differing_lines;
+  out["members"] = std::move(members);
+  out["lines"] = std::move(lines);
   return out;
 }
 
@@ -69,9 +96,13 @@ json file_problem_json(const FileProblem& problem) {
   json out = {{"landblock", landblock_files::landblock_name(problem.id)},
               {"side", side_name(problem.side)},
               {"path", dat::lossy_utf8(problem.path)}};
-  if (problem.kind == FileProblemKind::kUnreadable) {
-    out["problem"] = "unreadable";
+  if (problem.kind == FileProblemKind::kUnreadable || problem.kind == FileProblemKind::kTooLarge) {
+    out["problem"] = problem.kind == FileProblemKind::kUnreadable ? "unreadable" : "too_large";
     out["message"] = problem.message;
+    return out;
+  }
+  if (problem.kind == FileProblemKind::kNotInManifest) {
+    out["problem"] = "not_in_manifest";
     return out;
   }
   out["problem"] = "edited_after_bake";
@@ -80,6 +111,30 @@ json file_problem_json(const FileProblem& problem) {
   out["manifest_sha256"] = problem.manifest_sha256;
   out["file_sha256"] = problem.file_sha256;
   return out;
+}
+
+json provenance_json(const BakeDiff& diff) {
+  json differences = json::array();
+  for (const ProvenanceDifference& difference : diff.provenance.differences) {
+    json rows = json::array();
+    for (std::size_t i = 0; i < difference.keys.size(); ++i) {
+      rows.push_back({{"key", difference.keys[i]},
+                      {"a", dat::lossy_utf8(difference.a[i])},
+                      {"b", dat::lossy_utf8(difference.b[i])}});
+    }
+    differences.push_back({{"what", difference.what}, {"rows", std::move(rows)}});
+  }
+  json notes = json::array();
+  for (const ProvenanceNote& note : diff.provenance.notes) {
+    notes.push_back(
+        {{"what", note.what}, {"a", dat::lossy_utf8(note.a)}, {"b", dat::lossy_utf8(note.b)}});
+  }
+  json unknown = json::array();
+  if (diff.a.provenance_unknown) unknown.push_back("A");
+  if (diff.b.provenance_unknown) unknown.push_back("B");
+  return {{"differences", std::move(differences)},
+          {"notes", std::move(notes)},
+          {"unknown", std::move(unknown)}};
 }
 
 json summary_json(const DiffSummary& s) {
@@ -93,7 +148,8 @@ json summary_json(const DiffSummary& s) {
           {"only_in_a", s.only_in_a},
           {"only_in_b", s.only_in_b},
           {"file_problems", s.file_problems},
-          {"manifest_problems", s.manifest_problems}};
+          {"manifest_problems", s.manifest_problems},
+          {"incomplete", s.incomplete}};
 }
 
 }  // namespace
@@ -114,16 +170,23 @@ std::string render_json(const BakeDiff& diff) {
                                  {"line", problem.line},
                                  {"message", problem.message}});
   }
+  const char* verdict = !diff.identical() ? "different"
+                        : diff.files_read ? "identical"
+                                          : "identical by manifest (files not read)";
   const json document = {{"identical", diff.identical()},
+                         {"verdict", verdict},
+                         {"summary", summary_json(diff.summary)},
+                         {"files_read", diff.files_read},
                          {"a", side_json(diff.a)},
                          {"b", side_json(diff.b)},
                          {"maths_differ", diff.maths_differ()},
+                         {"provenance", provenance_json(diff)},
                          {"only_in_a", ids_json(diff.only_in_a)},
                          {"only_in_b", ids_json(diff.only_in_b)},
                          {"drifted", std::move(drifted)},
                          {"file_problems", std::move(file_problems)},
                          {"manifest_problems", std::move(manifest_problems)},
-                         {"summary", summary_json(diff.summary)}};
+                         {"lines_not_kept", diff.lines_not_kept}};
   // Lines are untrusted bytes: anything that is not UTF-8 becomes U+FFFD rather than an error.
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

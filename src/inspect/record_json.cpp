@@ -15,9 +15,15 @@ namespace {
 // Parses the whole record first, so that a failure writes nothing.
 template <class Record>
 [[nodiscard]] std::expected<void, dat::ParseError> parse_and_write(
-    std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink) {
+    std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink,
+    TrailingBytes trailing) {
   dat::ByteCursor cursor(bytes);
   OSTREVANE_TRY(const Record record, Record::unpack(cursor));
+  if (trailing == TrailingBytes::kRefused && cursor.remaining() > 0) {
+    return std::unexpected(dat::ParseError::custom_failure(
+        cursor.position(),
+        std::to_string(cursor.remaining()) + " bytes left over after the record"));
+  }
   JsonWriter out(layout, sink);
   write_json(out, record);
   out.finish();
@@ -28,16 +34,20 @@ template <class Record>
 
 std::expected<void, dat::ParseError> write_record_json(RecordKind kind,
                                                        std::span<const std::uint8_t> bytes,
-                                                       JsonLayout layout, const JsonSink& sink) {
+                                                       JsonLayout layout, const JsonSink& sink,
+                                                       TrailingBytes trailing) {
   switch (kind) {
-    case RecordKind::kRegion: return parse_and_write<formats::Region>(bytes, layout, sink);
-    case RecordKind::kScene: return parse_and_write<formats::Scene>(bytes, layout, sink);
-    case RecordKind::kSetupModel: return parse_and_write<formats::SetupModel>(bytes, layout, sink);
-    case RecordKind::kGfxObj: return parse_and_write<formats::GfxObj>(bytes, layout, sink);
+    case RecordKind::kRegion:
+      return parse_and_write<formats::Region>(bytes, layout, sink, trailing);
+    case RecordKind::kScene: return parse_and_write<formats::Scene>(bytes, layout, sink, trailing);
+    case RecordKind::kSetupModel:
+      return parse_and_write<formats::SetupModel>(bytes, layout, sink, trailing);
+    case RecordKind::kGfxObj:
+      return parse_and_write<formats::GfxObj>(bytes, layout, sink, trailing);
     case RecordKind::kCellLandblock:
-      return parse_and_write<formats::CellLandblock>(bytes, layout, sink);
+      return parse_and_write<formats::CellLandblock>(bytes, layout, sink, trailing);
     case RecordKind::kLandblockInfo:
-      return parse_and_write<formats::LandblockInfo>(bytes, layout, sink);
+      return parse_and_write<formats::LandblockInfo>(bytes, layout, sink, trailing);
   }
   return {};
 }

@@ -26,11 +26,17 @@
 
 namespace ostrevane::inspect {
 
+// What becomes of bytes after the record. kIgnored: nothing, as the record's reader ignores them.
+// kRefused: the record fails with "N bytes left over after the record": a record read as a kind
+// it is not (ostrevane-dat show --as) seldom ends exactly where its bytes do.
+enum class TrailingBytes { kIgnored, kRefused };
+
 // Parses `bytes` (a fetched file, from its first byte) as a record of `kind` and writes it to
-// `sink` as one JSON document ended by a line break. Bytes after the record are ignored, as its
-// reader ignores them. Fails with the reader's ParseError, before anything is written.
+// `sink` as one JSON document ended by a line break. Fails with the reader's ParseError (or the
+// refusal of bytes left over), before anything is written.
 [[nodiscard]] std::expected<void, dat::ParseError> write_record_json(
-    RecordKind kind, std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink);
+    RecordKind kind, std::span<const std::uint8_t> bytes, JsonLayout layout, const JsonSink& sink,
+    TrailingBytes trailing = TrailingBytes::kIgnored);
 
 // The same document as one string.
 [[nodiscard]] std::expected<std::string, dat::ParseError> record_json(

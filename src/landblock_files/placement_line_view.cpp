@@ -1,7 +1,9 @@
 #include "landblock_files/placement_line_view.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +17,8 @@ namespace {
 constexpr std::size_t kMaxFloatIntegerDigits = 39;
 constexpr std::size_t kFloatDecimals = 6;
 constexpr std::size_t kMaxUnsignedDigits = 10;
+// The longest shortest decimal of a binary32: "-1.1754942e-38".
+constexpr std::size_t kMaxShortestFloatLength = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_upper_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
@@ -98,6 +102,21 @@ bool take_id(LineCursor& cursor) {
   return true;
 }
 
+// Whether `text` is the shortest decimal that reads back to a finite binary32, as a bake that
+// writes exact floats writes it (std::to_chars without a format: fixed or exponent form,
+// whichever is shorter): it reads as a float, and that float so written gives the same text.
+bool is_shortest_binary32(std::string_view text) {
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return false;
+  }
+  std::array<char, 64> buffer{};
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string_view(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data())) ==
+         text;
+}
+
 bool take_float(LineCursor& cursor) {
   const std::size_t start = cursor.position();
   if (cursor.take("NaN") || cursor.take("inf") || cursor.take("-inf")) return true;
@@ -105,7 +124,18 @@ bool take_float(LineCursor& cursor) {
   const std::string_view integer = cursor.take_digits();
   const bool integer_ok = !integer.empty() && integer.size() <= kMaxFloatIntegerDigits &&
                           (integer.size() == 1 || integer.front() != '0');
-  if (integer_ok && cursor.take(".") && cursor.take_digits().size() == kFloatDecimals) return true;
+  if (integer_ok && cursor.take(".") && cursor.take_digits().size() == kFloatDecimals &&
+      cursor.rest().find_first_of("0123456789.eE+-") != 0) {
+    return true;
+  }
+  // The exact form: the shortest decimal of the binary32.
+  cursor.reset(start);
+  const std::string_view rest = cursor.rest();
+  const std::string_view number = rest.substr(0, rest.find_first_not_of("0123456789.eE+-"));
+  if (!number.empty() && number.size() <= kMaxShortestFloatLength && is_shortest_binary32(number)) {
+    cursor.reset(start + number.size());
+    return true;
+  }
   cursor.reset(start);
   return false;
 }
@@ -184,7 +214,8 @@ std::expected<PlacementLineView, LineError> parse_placement_line(std::string_vie
       case MemberKind::kFloat:
         if (!take_float(cursor)) {
           return fail("member " + quoted_key(key) +
-                      " is not a number with six decimals, NaN, inf or -inf");
+                      " is not a number with six decimals or the shortest decimal of a binary32, "
+                      "NaN, inf or -inf");
         }
         (view.*kFloatMembers[i - 1]).text = cursor.since(start);
         break;

@@ -20,7 +20,8 @@ struct LineId {
 };
 
 // x, y, z, qw, qx, qy, qz, scale: -?digits.dddddd (at most 39 integer digits, no leading zero),
-// NaN, inf or -inf.
+// or, as a bake with exact floats writes them, the shortest decimal that reads back to the same
+// binary32 ("20.4284", "-0", "1e-07"); NaN, inf or -inf.
 struct LineFloat {
   std::string_view text;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -55,6 +56,20 @@ read_landblock_file(const std::string& directory, std::uint16_t id, std::size_t 
         error_chain::ErrorChain("larger than " + size_text(limit) + ": too large to draw")
             .context("read " + dat::lossy_utf8(path)));
   }
+  // Every line drawn costs its fixed size as well as its bytes.
+  const std::string& bytes = (*read)->bytes;
+  std::size_t lines = static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
+  if (!bytes.empty() && bytes.back() != '\n') ++lines;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  const std::size_t drawn_limit = limit > kMax / kDrawnFileFactor ? kMax : limit * kDrawnFileFactor;
+  if (lines > 0 && (lines > (kMax - bytes.size()) / kDrawnLineCost ||
+                    bytes.size() + lines * kDrawnLineCost > drawn_limit)) {
+    return std::unexpected(
+        error_chain::ErrorChain(std::to_string(lines) + " lines in " +
+                                std::to_string(bytes.size()) + " bytes come to more than " +
+                                size_text(drawn_limit) + " once drawn: too large to draw")
+            .context("read " + dat::lossy_utf8(path)));
+  }
   return std::optional<std::string>(std::move((*read)->bytes));
 }
 
@@ -93,8 +108,7 @@ class Gatherer {
       landblock.buildings = std::move(baked.buildings);
       here = landblock_files::landblock_lines(id, baked.placements).text;
     } else {
-      auto record = bake::fetch_record<formats::CellLandblock>(inputs_.cell,
-                                                               std::uint32_t{id} << 16 | 0xFFFF);
+      auto record = bake::fetch_terrain(inputs_, caches, id);
       if (record) {
         terrain = std::move(*record);
         landblock.buildings = bake::building_footprints(inputs_, caches, id);

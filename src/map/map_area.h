@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "area/area.h"
@@ -41,6 +42,16 @@ struct MapPlacement {
   double scale = 1.0;
   bool differs = false;  // compared: the other bake lacks this line
 };
+
+// What one line of a landblock file costs once drawn, besides its bytes: its placement, the
+// views of it that the comparison holds and its entry in the comparison's count. A file of empty
+// lines would otherwise cost many times its size.
+inline constexpr std::size_t kDrawnLineCost =
+    sizeof(MapPlacement) + 2 * sizeof(std::string_view) + sizeof(std::size_t) + 64;
+
+// A landblock file's bytes plus kDrawnLineCost for each of its lines may come to at most this
+// many times the file limit (MapOptions::max_file_bytes).
+inline constexpr std::size_t kDrawnFileFactor = 2;
 
 enum class LandblockDrift {
   kNone,          // not compared, or both bakes hold the same lines
@@ -90,10 +101,11 @@ struct MapArea {
 bool is_overview(const area::Rectangle& rectangle);
 
 // Gathers the map of `options.rectangle` with `options.jobs` workers. Fails, naming the path,
-// when a bake directory cannot be listed or one of its landblock files cannot be read or is
-// larger than `options.max_file_bytes`, and fails when a detailed map's lines come to more than
-// `options.max_drawn_line_bytes`; a missing landblock file is a finding, and a line that is not a
-// placement line is counted and left out.
+// when a bake directory cannot be listed or one of its landblock files cannot be read, is
+// larger than `options.max_file_bytes` or holds so many lines that, at kDrawnLineCost each, it
+// comes to more than kDrawnFileFactor times that once drawn, and fails when a detailed map's lines
+// come to more than `options.max_drawn_line_bytes`; a missing landblock file is a finding, and a
+// line that is not a placement line is counted and left out.
 [[nodiscard]] std::expected<MapArea, error_chain::ErrorChain> gather_map(
     const bake::BakeInputs& inputs, const MapOptions& options);
 

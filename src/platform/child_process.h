@@ -4,7 +4,9 @@
 // implementation per platform: child_process_posix.cpp and child_process_windows.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +32,16 @@ bool can_start_processes() noexcept;
 // The running program's own executable, to start again as a child.
 [[nodiscard]] SystemResult<std::string> own_executable();
 
+// Called with each piece of the child's standard error as it arrives (also kept in
+// ProcessResult::err), on the calling thread.
+using OutputPiece = std::function<void(std::string_view piece)>;
+
 // Runs `program` with `args` and the process's environment, in which `environment` (name, value)
 // replaces or adds variables; waits for it, reading its standard output and error meanwhile so
 // that it never blocks on a full pipe.
 [[nodiscard]] std::expected<ProcessResult, ProcessFailure> run_process(
     const std::string& program, const std::vector<std::string>& args,
-    const std::vector<std::pair<std::string, std::string>>& environment);
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const OutputPiece& on_error_output = {});
 
 }  // namespace ostrevane::platform

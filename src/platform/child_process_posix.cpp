@@ -41,7 +41,8 @@ struct FileActions {
 };
 
 // Reads both pipes until both are closed.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+void drain(int out_fd, int err_fd, std::string& out, std::string& err,
+           const OutputPiece& on_error_output) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
@@ -56,6 +57,9 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        if (i == 1 && on_error_output) {
+          on_error_output(std::string_view(buffer, static_cast<std::size_t>(n)));
+        }
       } else if (n == 0 || errno != EINTR) {
         fds[i].fd = -1;
         --open;
@@ -102,7 +106,8 @@ SystemResult<std::string> own_executable() {
 
 std::expected<ProcessResult, ProcessFailure> run_process(
     const std::string& program, const std::vector<std::string>& args,
-    const std::vector<std::pair<std::string, std::string>>& environment) {
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const OutputPiece& on_error_output) {
   std::vector<std::string> arguments;  // kept alive for the spawn
   arguments.reserve(args.size() + 1);
   arguments.push_back(program);
@@ -131,7 +136,7 @@ std::expected<ProcessResult, ProcessFailure> run_process(
   ::close(std::exchange(err.ends[1], -1));
 
   ProcessResult result;
-  drain(out.ends[0], err.ends[0], result.out, result.err);
+  drain(out.ends[0], err.ends[0], result.out, result.err, on_error_output);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return std::unexpected(ProcessFailure{"wait for", posix::last_error()});

@@ -14,7 +14,7 @@ SystemResult<std::string> own_executable() {
 
 std::expected<ProcessResult, ProcessFailure> run_process(
     const std::string&, const std::vector<std::string>&,
-    const std::vector<std::pair<std::string, std::string>>&) {
+    const std::vector<std::pair<std::string, std::string>>&, const OutputPiece&) {
   return std::unexpected(
       ProcessFailure{"start", std::make_error_code(std::errc::function_not_supported)});
 }

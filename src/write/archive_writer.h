@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "dat/archive_magic.h"
 #include "dat/dat_database.h"
 #include "dat/error.h"
 
@@ -23,7 +24,7 @@ namespace ostrevane::write {
 inline constexpr std::uint32_t kDirectoryNodeSize = 1716;
 inline constexpr std::size_t kNodeBranches = 62;
 inline constexpr std::size_t kNodeEntrySlots = 61;
-inline constexpr std::uint32_t kDefaultMagic = 0x5654534F;  // "OSTV"
+inline constexpr std::uint32_t kDefaultMagic = dat::kOwnArchiveMagic;  // "OSTV"
 
 // One directory node exactly as it is to be stored; nothing is checked, so a node may hold an
 // entry count that disagrees with its entries, or branches that lead anywhere.

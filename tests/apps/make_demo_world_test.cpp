@@ -46,13 +46,20 @@ TEST(MakeDemoWorld, BadSeedsAreUsageErrorsNamingTheArgument) {
   EXPECT_NE(unknown.err.find("--sed"), std::string::npos) << unknown.err;
 }
 
-// "010" is ten, as "10" and "0xA" are, not eight.
+// "010" is ten, as "10" and "0xA" are, not eight; of a seed given twice, the last wins.
 TEST(MakeDemoWorld, LeadingZerosAreDecimal) {
   testing::TempDir dir;
   std::vector<std::string> portals;
-  for (const char* seed : {"010", "10", "0xA", "8"}) {
-    const std::filesystem::path out = dir.path() / seed;
-    const ProcessResult r = make_demo_world({"--seed", seed, out.string()});
+  for (const std::vector<std::string>& seeds :
+       std::vector<std::vector<std::string>>{{"--seed", "010"},
+                                             {"--seed", "10"},
+                                             {"--seed", "0xA"},
+                                             {"--seed", "8"},
+                                             {"--seed", "8", "--seed", "10"}}) {
+    const std::filesystem::path out = dir.path() / std::to_string(portals.size());
+    std::vector<std::string> args = seeds;
+    args.push_back(out.string());
+    const ProcessResult r = make_demo_world(args);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     portals.push_back(slurp(out / "client_portal.dat"));
     ASSERT_FALSE(portals.back().empty());
@@ -60,6 +67,7 @@ TEST(MakeDemoWorld, LeadingZerosAreDecimal) {
   EXPECT_EQ(portals[0], portals[1]);
   EXPECT_EQ(portals[0], portals[2]);
   EXPECT_NE(portals[0], portals[3]);
+  EXPECT_EQ(portals[0], portals[4]);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(OstrevaneDatTool, FailuresPrintTheErrorReportWithThePath) {
     const ProcessResult missing = run({command, archive_, "1200C0DE"});
     EXPECT_EQ(missing.exit_status, 1) << command;
     EXPECT_EQ(missing.err, "Error: fetch 0x1200C0DE from " + archive_ +
-                               "\n\nCaused by:\n    File ID 1200C0DE not found in provider\n")
+                               "\n\nCaused by:\n    File ID 0x1200C0DE not found in provider\n")
         << command;
     EXPECT_EQ(missing.out, "") << command;
   }
@@ -235,10 +235,13 @@ TEST_F(OstrevaneDatTool, ShowReportsATruncatedRecordWithItsContext) {
       error_chain::ErrorChain::from(reader_error.error())
           .context("decode 0x12000009 from " + records_ + " as scene");
 
+  // Standard error is not a terminal: a plain cause chain, outermost first, no escape sequences.
   const ProcessResult r = run({"show", records_, "0x12000009"});
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "Error: " + expected.report() + "\n");
+  EXPECT_EQ(r.err, "Error: " + expected.report(error_chain::ReportStyle::kToolPlain) + "\n");
   EXPECT_NE(r.err.find("While parsing field"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" (at "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
@@ -259,10 +262,60 @@ TEST_F(OstrevaneDatTool, ShowAsDecodesAnyIdAndTheLandblockFormComesFirst) {
   EXPECT_TRUE(test::holds_expected(show({"0000ABCE", "--as", "scene"}), scene));
   // 0x0100FFFF has the top byte of a graphics object and the low bits of a landblock.
   EXPECT_TRUE(test::holds_expected(show({"0100FFFF"}), test::sample_cell_landblock()));
-  // --as wins over the id's own kind: the region's id read as a landblock's terrain.
-  const nlohmann::json as_landblock = show({"0x13000000", "--as", "landblock"});
-  EXPECT_EQ(as_landblock["id"], "0x13000000");
-  EXPECT_EQ(as_landblock["terrain"].size(), 81u);
+}
+
+// A record read with --as as a kind it is not fails, rather than print what its bytes happen to
+// make of the other kind's fields.
+TEST_F(OstrevaneDatTool, ShowAsRefusesARecordOfAnotherKind) {
+  const struct {
+    std::string id;
+    std::string as;
+  } cases[] = {
+      {"0x13000000", "landblock"},
+      {"0x0100FFFF", "landblock-info"},
+      {"0x13000000", "scene"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = run({"show", records_, c.id, "--as", c.as});
+    EXPECT_EQ(r.exit_status, 1) << c.id << " as " << c.as << "\n" << r.out;
+    EXPECT_TRUE(
+        r.err.starts_with("Error: decode " + c.id + " from " + records_ + " as " + c.as + "\n"))
+        << r.err;
+    EXPECT_EQ(r.out, "") << c.id << " as " << c.as;
+  }
+  const ProcessResult left_over = run({"show", records_, "0x13000000", "--as", "landblock"});
+  EXPECT_NE(left_over.err.find(" bytes left over after the record at 0x"), std::string::npos)
+      << left_over.err;
+}
+
+TEST_F(OstrevaneDatTool, InfoWarnsOfAnUnknownMagic) {
+  std::vector<std::uint8_t> bytes = write::write_archive({{.id = 1, .bytes = {1}}}, 256).bytes;
+  const std::string known = dir_.write("known.dat", bytes).string();
+  bytes[320] = 0x78;  // the header's magic, little-endian: 0x56545378
+  const std::string other = dir_.write("other.dat", bytes).string();
+  const struct {
+    std::string path;
+    std::string warning;
+  } cases[] = {
+      {known, ""},
+      {other, "warning: " + other +
+                  ": header magic 0x56545378 is not one of a known archive (0x5654534F of the "
+                  "project's archive writer); the file may not be an archive\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = run({"info", c.path});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, c.warning);
+    EXPECT_NE(r.out.find("entries:"), std::string::npos);
+  }
+}
+
+TEST_F(OstrevaneDatTool, TheLastOfARepeatedOptionWins) {
+  const ProcessResult r =
+      run({"show", records_, "0x0000ABCE", "--as", "landblock", "--as", "scene", "--compact"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(
+      test::holds_expected(nlohmann::json::parse(r.out, nullptr, false), test::sample_scene()));
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "bake/landblock_bake.h"
 #include "bake/mesh_cache.h"
 #include "bake/scene_cache.h"
 #include "bake/skip_log.h"
+#include "demo_world/demo_world.h"
+#include "formats/region.h"
 #include "formats/scene.h"
 #include "formats/setup_model.h"
 #include "test_support.h"
@@ -99,7 +102,7 @@ TEST_F(SharedBytes, UnreadableSharedSceneIsLoggedForEveryId) {
   EXPECT_EQ(skipped.records().at({RecordKind::kScene, kScene + 2}),
             "does not parse: failed to fill whole buffer");
   EXPECT_EQ(skipped.records().at({RecordKind::kScene, 0x12FFFFFF}),
-            "File ID 12FFFFFF not found in provider");
+            "File ID 0x12FFFFFF not found in provider");
 }
 
 // Setup models listing many part ids that all name one graphics object's bytes: the object is
@@ -141,6 +144,63 @@ TEST_F(SharedBytes, KindDecidesHowSharedBytesParse) {
   EXPECT_EQ(cache.lookup(portal, kSetup), nullptr);  // a graphics object does not read as a setup
   EXPECT_EQ(skipped.count(RecordKind::kModel), 1u);
   EXPECT_TRUE(skipped.records().at({RecordKind::kModel, kSetup}).starts_with("does not parse: "));
+}
+
+}  // namespace
+}  // namespace ostrevane::bake
+
+namespace ostrevane::bake {
+namespace {
+
+// 300 landblocks whose terrain entries all name one compressed blob: the caches fetch and
+// decompress it once, and every landblock bakes as it does with fresh caches.
+TEST(SharedTerrain, OneCompressedBlobIsDecompressedOnce) {
+  const demo_world::DemoWorld world = demo_world::make_demo_world({});
+  testing::TempDir dir;
+  auto demo_portal = dat::DatDatabase::open(dir.write("portal.dat", world.portal));
+  auto demo_cell = dat::DatDatabase::open(dir.write("demo_cell.dat", world.cell));
+  ASSERT_TRUE(demo_portal && demo_cell);
+  auto terrain = demo_cell->get_file(0xA9B4FFFF);
+  auto region_bytes = demo_portal->get_file(0x13000000);
+  ASSERT_TRUE(terrain && region_bytes);
+  dat::ByteCursor cursor(*region_bytes);
+  auto region = formats::Region::unpack(cursor);
+  ASSERT_TRUE(region);
+
+  constexpr std::uint32_t kOwner = 0xA9B4FFFF;
+  std::vector<write::ArchiveFile> files;
+  files.push_back({.id = kOwner, .bytes = *terrain, .compress = true});
+  std::vector<std::uint16_t> ids = {0xA9B4};
+  for (std::uint16_t id = 0x0100; ids.size() < 300; ++id) {
+    ids.push_back(id);
+    write::ArchiveFile file;
+    file.id = std::uint32_t{id} << 16 | 0xFFFF;
+    file.shares_bytes_of = kOwner;
+    files.push_back(std::move(file));
+  }
+  auto cell = dat::DatDatabase::open(dir.write("cell.dat", write::write_archive(files).bytes));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(cell->find(kOwner)->compressed());
+  ASSERT_EQ(cell->find(0x0100FFFF)->offset, cell->find(kOwner)->offset);
+
+  // Every landblock's terrain through one set of caches; a sample of them baked as well, each
+  // against a bake with fresh caches (a bake of each of the 300 twice takes a minute here).
+  const BakeInputs inputs{*region, *demo_portal, *cell};
+  BakeCaches shared;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::uint16_t id = ids[i];
+    if (i % 30 != 0 && i + 1 != ids.size()) {
+      EXPECT_TRUE(fetch_terrain(inputs, shared, id)) << std::hex << id;
+      continue;
+    }
+    BakeCaches fresh;
+    const std::vector<scenery::Placement> expected =
+        bake_landblock_from_archives(inputs, fresh, id);
+    ASSERT_FALSE(expected.empty()) << std::hex << id;
+    EXPECT_EQ(bake_landblock_from_archives(inputs, shared, id), expected) << std::hex << id;
+  }
+  EXPECT_EQ(shared.terrain_bytes.archive_fetches(), 1u);
+  EXPECT_EQ(shared.skipped.count(RecordKind::kLandblock), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "dat/dat_database.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -703,19 +706,25 @@ TEST_F(DatDatabaseTest, FileAndMemoryOpenAlike) {
   EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 151);
 }
 
-TEST_F(DatDatabaseTest, FileWhosePositionCannotMoveFailsWithIo) {
+// A pipe, named or not, is no archive: it is refused as not a regular file, at once (opening a
+// named one without a writer would otherwise wait for one forever), before any read or seek.
+TEST_F(DatDatabaseTest, PipesAreRefusedWithoutWaiting) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no path that opens an anonymous pipe (/proc/self/fd)";
+  GTEST_SKIP() << "Windows has no FIFOs, nor a path that opens an anonymous pipe (/proc/self/fd)";
 #else
-  // A pipe opens, but has no position to move to the header.
+  const std::filesystem::path fifo = dir_.path() / "fifo.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  auto archive = DatDatabase::open("/proc/self/fd/" + std::to_string(ends[0]));
+  const std::string anonymous = "/proc/self/fd/" + std::to_string(ends[0]);
+  for (const std::string& path : {fifo.string(), anonymous}) {
+    auto archive = DatDatabase::open(path);
+    ASSERT_FALSE(archive.has_value()) << path;
+    EXPECT_EQ(archive.error().kind(), DatError::Kind::PathError) << path;
+    EXPECT_EQ(archive.error().display(), "Failed to open file at " + path + ": not a regular file");
+  }
   ::close(ends[0]);
   ::close(ends[1]);
-  ASSERT_FALSE(archive.has_value());
-  EXPECT_EQ(archive.error().kind(), DatError::Kind::Io);
-  EXPECT_EQ(archive.error().display(), "IO error: Illegal seek (os error 29)");
 #endif
 }
 

@@ -80,9 +80,14 @@ class BakeDir {
     if (maths.empty()) return;
     std::vector<bake_manifest::ManifestRow> rows;
     for (const auto& [id, row] : rows_) rows.push_back(row);
+    bake_manifest::Manifest manifest = bake_manifest::make_manifest(std::move(rows), maths);
+    manifest.provenance = provenance;
     std::ofstream(directory / "manifest.tsv", std::ios::binary)
-        << bake_manifest::format_manifest(bake_manifest::make_manifest(std::move(rows), maths));
+        << bake_manifest::format_manifest(manifest);
   }
+
+  // The manifest's provenance rows; none, as an older bake wrote, unless set.
+  std::vector<bake_manifest::ManifestField> provenance;
 
  private:
   std::map<std::uint16_t, std::string> files_;

@@ -27,6 +27,12 @@ TEST(DecimalDifference, IsExactInTheValuesOwnDecimals) {
       {"0", "4294967295", "4294967295"},
       {"4294967295", "0", "-4294967295"},
       {"7", "7", "0"},
+      // The shortest forms of floats, exponents included.
+      {"21.25", "21.250002", "0.000002"},
+      {"0", "1e-07", "0.0000001"},
+      {"-1.5e-05", "0", "0.000015"},
+      {"1e+20", "1.0000000200408773e+20", "2004087730000"},
+      {"1e5", "100000.5", "0.5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decimal_difference(c.a, c.b), c.b_minus_a) << c.a << " " << c.b;
@@ -34,7 +40,8 @@ TEST(DecimalDifference, IsExactInTheValuesOwnDecimals) {
 }
 
 TEST(DecimalDifference, OtherTextGivesNothing) {
-  for (const char* text : {"", "-", "NaN", "inf", "1.", ".5", "1e5", "+1", "1.2.3", "0x1A"}) {
+  for (const char* text :
+       {"", "-", "NaN", "inf", "1.", ".5", "1e", "1e+", "1e5000", "e5", "+1", "1.2.3", "0x1A"}) {
     EXPECT_EQ(decimal_difference(text, "1.000000"), "") << text;
     EXPECT_EQ(decimal_difference("1.000000", text), "") << text;
   }

@@ -58,5 +58,44 @@ TEST(ErrorChain, IndexIsRightAlignedInFiveColumns) {
   EXPECT_TRUE(report.ends_with("\n   10: innermost"));
 }
 
+// The three forms of one chain: as the determinism tool words it, and the ostrevane tools' forms
+// on a terminal and elsewhere, whose ids read 0x + eight digits and whose backtrace is, off a
+// terminal, plain causes outermost first, each frame with its source line, then the root.
+TEST(ErrorChain, EachStyleWordsTheSameChain) {
+  dat::ParseError parse = dat::ParseError::short_read();
+  parse.add_frame(dat::field_frame("x", "Vector3", "src/math", 12));
+  parse.add_frame(dat::field_frame("origin", "Frame", "src/frame", 40));
+  const ErrorChain bin_read = ErrorChain::from(dat::DatError::bin_read(parse)).context("open cell");
+  const ErrorChain not_found =
+      ErrorChain::from(dat::DatError::not_found(0x0100FFFF)).context("fetch 0x0100FFFF");
+  const struct {
+    const ErrorChain* error;
+    ReportStyle style;
+    std::string report;
+  } cases[] = {
+      {&not_found, ReportStyle::kDeterminismTool,
+       "fetch 0x0100FFFF\n\nCaused by:\n    File ID 0100FFFF not found in provider"},
+      {&not_found, ReportStyle::kToolTerminal,
+       "fetch 0x0100FFFF\n\nCaused by:\n    File ID 0x0100FFFF not found in provider"},
+      {&not_found, ReportStyle::kToolPlain,
+       "fetch 0x0100FFFF\n\nCaused by:\n    File ID 0x0100FFFF not found in provider"},
+      {&bin_read, ReportStyle::kToolPlain,
+       "open cell\n\nCaused by:\n"
+       "    0: Binary read error\n"
+       "    1: While parsing field 'origin' in Frame (at src/frame:40)\n"
+       "    2: While parsing field 'x' in Vector3 (at src/math:12)\n"
+       "    3: failed to fill whole buffer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error->report(c.style), c.report) << static_cast<int>(c.style);
+  }
+  // Boxed, with escape sequences, on a terminal as in the determinism tool's form.
+  for (const ReportStyle style : {ReportStyle::kDeterminismTool, ReportStyle::kToolTerminal}) {
+    EXPECT_EQ(bin_read.report(style), bin_read.report()) << static_cast<int>(style);
+    EXPECT_NE(bin_read.report(style).find("\x1b[1m"), std::string::npos);
+  }
+  EXPECT_EQ(bin_read.report(ReportStyle::kToolPlain).find('\x1b'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ostrevane::error_chain

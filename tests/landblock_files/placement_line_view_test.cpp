@@ -122,6 +122,46 @@ TEST(PlacementLineView, ReadsEveryLineTheWriterMakes) {
   }
 }
 
+// A bake with exact floats writes each float as the shortest decimal that reads back to its
+// binary32: that form is read too, and only that form.
+TEST(PlacementLineView, ReadsTheShortestDecimalOfABinary32) {
+  const auto line_with_x = [](std::string_view x) {
+    std::string line = kLine;
+    line.replace(line.find("20.428402"), 9, x);
+    return line;
+  };
+  const struct {
+    std::string_view x;
+    bool read;
+  } cases[] = {
+      {"20.4284", true},  // the shortest of that binary32
+      {"0", true},        // both zeros
+      {"-0", true},
+      {"0.1", true},
+      {"1e-45", true},          // the smallest float
+      {"3.4028235e+38", true},  // the largest
+      {"16777216", true},
+      {"20.42840", false},             // a digit more than the shortest
+      {"0.10000000149011612", false},  // the binary32's exact value, not its shortest decimal
+      {"2.04284e+01", false},          // longer than the plain form
+      {"1e-46", false},                // reads as 0
+      {"3.5e+38", false},              // beyond the largest
+      {"-", false},
+      {"1e", false},
+  };
+  for (const auto& c : cases) {
+    const std::string line = line_with_x(c.x);
+    const auto view = parse_placement_line(line);
+    ASSERT_EQ(view.has_value(), c.read) << line << (view ? "" : ": " + view.error().message);
+    if (view) {
+      EXPECT_EQ(view->x.text, c.x);
+      EXPECT_EQ(view->y.text, "100.679962");
+    } else {
+      EXPECT_EQ(view.error().column, kLine.find("20.428402") + 1) << line;
+    }
+  }
+}
+
 // Lines a bake could not have written: each fails at the 1-based byte where the wrong value,
 // key or punctuation starts, and says which.
 TEST(PlacementLineView, OtherLinesAreMalformedWhereTheyGoWrong) {

@@ -218,6 +218,45 @@ TEST_F(MapAreaTest, RefusesMoreThanItCanHold) {
       map.error().chain().front().starts_with("the area's placement lines come to more than"));
 }
 
+// Each line drawn costs its fixed size besides its bytes: a file of short or empty lines within
+// the file limit is still refused, before it is split into lines, naming the file.
+TEST_F(MapAreaTest, CountsEveryLineAgainstTheLimit) {
+  const std::string west = baked_text(*world_, kWest);
+  std::string short_lines;
+  for (int i = 0; i < 30000; ++i) short_lines += "x\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t refused_lines;  // 0: drawn
+  } cases[] = {
+      {"empty lines", std::string(60000, '\n'), 60000},
+      {"one-character lines", short_lines, 30000},
+      {"a baked landblock", west, 0},
+      {"one line without its line feed", std::string(60000, 'x'), 0},
+  };
+  const std::string path = (dir_ / "a" / landblock_files::landblock_file_name(kWest)).string();
+  for (const auto& c : cases) {
+    write("a", kWest, c.text);
+    MapOptions options;
+    options.rectangle = kArea;
+    options.bake_dir = (dir_ / "a").string();
+    options.max_file_bytes = 64 * 1024;
+    auto map = gather_map(world_->inputs(), options);
+    if (c.refused_lines == 0) {
+      EXPECT_TRUE(map) << c.name << ": " << map.error().report();
+      continue;
+    }
+    ASSERT_FALSE(map) << c.name;
+    EXPECT_EQ(
+        map.error().chain(),
+        (std::vector<std::string>{"read " + path, std::to_string(c.refused_lines) + " lines in " +
+                                                      std::to_string(c.text.size()) +
+                                                      " bytes come to more than 131072 bytes once "
+                                                      "drawn: too large to draw"}))
+        << c.name;
+  }
+}
+
 TEST(MapArea, AreasWiderOrTallerThan32LandblocksAreOverviews) {
   const struct {
     area::Rectangle rectangle;
