@@ -163,6 +163,9 @@ void add_explain_command(CLI::App& app, ExplainCommandLine& line,
 
 int run_explain_command(const CLI::App& app, ExplainCommandLine& line, const Context& context) {
   if (!line.compare.empty()) {
+    if (line.compare.size() != 2) {
+      return command_line::usage_error(app, "explain --compare takes two traces, TRACE_A TRACE_B");
+    }
     if (line.landblock || line.vertex || line.explain.object || line.explain.out) {
       return command_line::usage_error(
           app,

@@ -59,7 +59,8 @@ std::string SceneryExplain::cell_;
 TEST_F(SceneryExplain, TextNamesEveryStepWithExactFloats) {
   const ProcessResult result = run(explain({"0xA9B4", "--vertex", "4,4"}));
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  // Standard error names the archives used, and nothing else.
+  EXPECT_EQ(result.err, "ostrevane-scenery: portal=" + portal_ + " cell=" + cell_ + "\n");
   for (const char* expected :
        {"vertex 4,4  scene: terrain=0x", "vertex 4,4  vertex draws: ",
         "vertex 4,4 object 0  frequency: frequency=0x", " -> passed=", "skipped: reason="}) {
