@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bake/open_world.h"
 #include "bake_manifest/manifest.h"
 #include "bake_manifest/placement_digest.h"
 #include "dat/dat_database.h"
 #include "demo_world/demo_world.h"
 #include "digest/sha256.h"
+#include "explain/explain_landblock.h"
+#include "explain/trace_json.h"
 #include "formats/landblock_info.h"
 #include "formats/region.h"
 #include "formats/scene.h"
@@ -322,6 +325,42 @@ void add_diff_seeds(Corpus& corpus) {
              bake_manifest::format_manifest(bake_manifest::make_manifest(extremes, "system")));
 }
 
+// Traces of the demo world: a vertex's steps, a building's, both maths' (which may part) and a
+// trace with itself, alone and as pairs for the comparison (A, a NUL byte, B).
+void add_trace_seeds(Corpus& corpus, const ostrevane::demo_world::DemoWorld& world) {
+  namespace explain = ostrevane::explain;
+  namespace bake = ostrevane::bake;
+  namespace scenery = ostrevane::scenery;
+  auto portal = dat::DatDatabase::open_memory(world.portal);
+  auto cell = dat::DatDatabase::open_memory(world.cell);
+  if (!portal || !cell) std::exit(1);
+  auto region = bake::load_region(*portal);
+  if (!region) std::exit(1);
+  const auto text_of = [&](scenery::MathsChoice maths, const explain::TraceFilter& filter,
+                           std::size_t limit) {
+    const bake::BakeInputs inputs{.region = *region,
+                                  .portal = *portal,
+                                  .cell = *cell,
+                                  .maths = scenery::maths_library(maths)};
+    auto explained = explain::explain_landblock(inputs, 0xA9B4, filter);
+    if (!explained) std::exit(1);
+    std::string text;
+    for (std::size_t i = 0; i < explained->steps.size() && i < limit; ++i) {
+      text.append(explain::trace_json_line(explained->steps[i])).push_back('\n');
+    }
+    return text;
+  };
+  const explain::TraceFilter vertex{.vertex = std::pair{4u, 4u}, .object = {}};
+  const std::string system = text_of(scenery::MathsChoice::kSystem, vertex, 200);
+  const std::string portable = text_of(scenery::MathsChoice::kPortable, vertex, 200);
+  const std::string whole = text_of(scenery::MathsChoice::kSystem, {}, 40);
+  corpus.add("trace", system);
+  corpus.add("trace", whole);
+  corpus.add("trace", system + std::string(1, '\0') + portable);
+  corpus.add("trace", whole + std::string(1, '\0') + whole);
+  corpus.add("trace", whole + std::string(1, '\0') + whole.substr(0, whole.size() / 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -397,6 +436,7 @@ int main(int argc, char** argv) {
 
   add_archives(corpus, small);
   add_diff_seeds(corpus);
+  add_trace_seeds(corpus, world);
   std::printf("make-fuzz-corpus: %zu seeds in %s\n", corpus.total(), argv[1]);
   return 0;
 }

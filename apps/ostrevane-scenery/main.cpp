@@ -19,6 +19,7 @@
 #include "ostrevane-scenery/bake_command.h"
 #include "ostrevane-scenery/check_command.h"
 #include "ostrevane-scenery/diff_command.h"
+#include "ostrevane-scenery/explain_command.h"
 #include "ostrevane-scenery/map_command.h"
 #ifdef OSTREVANE_HAVE_SERVE
 #include "ostrevane-scenery/serve_command.h"
@@ -209,6 +210,13 @@ int run(int argc, char** argv) {
   command_line::add_area_option(*diff_command, diff_area)
       ->description("Compare only the landblocks of the rectangle FIRST:LAST, e.g. 0xA3AE:0xAFBA");
 
+  scenery_tool::ExplainCommandLine explain;
+  scenery_tool::add_explain_command(app, explain,
+                                    [](CLI::App& command, scenery_tool::ExplainOptions& options) {
+                                      add_archive_options(command, options.archives);
+                                      add_maths_option(command, options.maths);
+                                    });
+
   scenery_tool::MapOptions map;
   std::optional<std::string> map_area;
   map.jobs = default_jobs();
@@ -281,6 +289,7 @@ int run(int argc, char** argv) {
     return *outcome == scenery_tool::DiffOutcome::kIdentical ? 0 : kDifferent;
   }
   const scenery_tool::Context context = process_context();
+  if (explain.command->parsed()) return scenery_tool::run_explain_command(app, explain, context);
   if (bake_command->parsed()) {
     if (const auto usage = command_line::read_area(app, bake_area, bake.area.rectangle))
       return *usage;

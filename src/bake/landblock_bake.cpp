@@ -12,7 +12,8 @@
 namespace ostrevane::bake {
 
 std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, BakeCaches& caches,
-                                                    std::uint16_t id) {
+                                                    std::uint16_t id,
+                                                    scenery::BakeObserver* observer) {
   const std::uint32_t info_id = std::uint32_t{id} << 16 | 0xFFFE;
   // A landblock without an info record simply has no buildings; one that does not read is
   // logged.
@@ -27,7 +28,9 @@ std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, Ba
   footprints.reserve(info->buildings.size());
   for (const formats::BuildInfo& building : info->buildings) {
     if (const auto* mesh = caches.meshes.lookup(inputs.portal, building.model_id)) {
-      footprints.push_back(scenery::building_footprint(*mesh, building.frame, inputs.maths));
+      const auto index = static_cast<std::uint32_t>(footprints.size());
+      footprints.push_back(
+          scenery::building_footprint(*mesh, building.frame, inputs.maths, observer, index));
     }
   }
   return footprints;
@@ -52,7 +55,8 @@ std::vector<scenery::Placement> bake_landblock_from_archives(const BakeInputs& i
 
 BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs,
                                                         BakeCaches& caches, std::uint16_t id,
-                                                        bool use_slope_and_bilinear) {
+                                                        bool use_slope_and_bilinear,
+                                                        scenery::BakeObserver* observer) {
   const std::uint32_t key = std::uint32_t{id} << 16;
   BakedLandblock baked;
   auto terrain = fetch_terrain(inputs, caches, id);
@@ -61,7 +65,7 @@ BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs
     return baked;
   }
   baked.terrain = std::move(*terrain);
-  baked.buildings = building_footprints(inputs, caches, id);
+  baked.buildings = building_footprints(inputs, caches, id, observer);
   const auto scene_lookup = [&](std::uint32_t scene) {
     return caches.scenes.lookup(inputs.portal, scene);
   };
@@ -70,7 +74,7 @@ BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs
   };
   baked.placements =
       scenery::bake_landblock_impl(inputs.region, *baked.terrain, key, scene_lookup, mesh_lookup,
-                                   baked.buildings, use_slope_and_bilinear, inputs.maths);
+                                   baked.buildings, use_slope_and_bilinear, inputs.maths, observer);
   return baked;
 }
 

@@ -57,7 +57,8 @@ class BakeCaches {
 // a landblock info record, and none for a building whose model yields no mesh. An info record
 // that does not read is logged in the caches' skip log.
 std::vector<scenery::Footprint> building_footprints(const BakeInputs& inputs, BakeCaches& caches,
-                                                    std::uint16_t id);
+                                                    std::uint16_t id,
+                                                    scenery::BakeObserver* observer = nullptr);
 
 // The placements of landblock `id` (0xXXYY) in placement order: its terrain and buildings
 // fetched from the archives, the buildings' footprints made from their models, and the scenery
@@ -72,7 +73,9 @@ std::vector<scenery::Placement> bake_landblock_from_archives(const BakeInputs& i
                                                              bool use_slope_and_bilinear = false);
 
 // A landblock's bake with the ground it was made on: the terrain, when its record read, and the
-// buildings' footprints. The placements are those of bake_landblock_from_archives.
+// buildings' footprints. The placements are those of bake_landblock_from_archives. `observer`,
+// when given, is told every step of the buildings' footprints and of the scenery bake
+// (scenery/bake_observer.h), in order.
 struct BakedLandblock {
   std::optional<formats::CellLandblock> terrain;
   std::vector<scenery::Footprint> buildings;
@@ -80,6 +83,7 @@ struct BakedLandblock {
 };
 BakedLandblock bake_landblock_from_archives_with_ground(const BakeInputs& inputs,
                                                         BakeCaches& caches, std::uint16_t id,
-                                                        bool use_slope_and_bilinear = false);
+                                                        bool use_slope_and_bilinear = false,
+                                                        scenery::BakeObserver* observer = nullptr);
 
 }  // namespace ostrevane::bake

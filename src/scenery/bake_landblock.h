@@ -14,6 +14,7 @@
 #include "formats/object_desc.h"
 #include "formats/region.h"
 #include "geometry/vector3.h"
+#include "scenery/bake_observer.h"
 #include "scenery/footprint.h"
 #include "scenery/function_ref.h"
 #include "scenery/maths_library.h"
@@ -56,15 +57,16 @@ using MeshLookup = FunctionRef<const FootprintMesh*(std::uint32_t model_id)>;
 //
 // `maths` computes the arc tangents, turns and powers: the platform's C library by default.
 //
+// `observer`, when given, is told every step for every vertex and object (bake_observer.h); the
+// placements are the same with or without it.
+//
 // Never fails: a region without scene types, a vertex whose terrain names no scene, a scene or
 // a mesh the lookups cannot provide all just mean fewer placements. Allocates nothing beyond
 // the returned list and the indexes of the building footprints and of those placed so far.
-std::vector<Placement> bake_landblock_impl(const formats::Region& region,
-                                           const formats::CellLandblock& landblock,
-                                           std::uint32_t landblock_key, SceneLookup scene_lookup,
-                                           MeshLookup mesh_lookup,
-                                           std::span<const Footprint> building_footprints,
-                                           bool use_slope_and_bilinear,
-                                           const MathsLibrary& maths = system_maths());
+std::vector<Placement> bake_landblock_impl(
+    const formats::Region& region, const formats::CellLandblock& landblock,
+    std::uint32_t landblock_key, SceneLookup scene_lookup, MeshLookup mesh_lookup,
+    std::span<const Footprint> building_footprints, bool use_slope_and_bilinear,
+    const MathsLibrary& maths = system_maths(), BakeObserver* observer = nullptr);
 
 }  // namespace ostrevane::scenery

@@ -182,14 +182,36 @@ Footprint turned_footprint_reference(std::span<const geometry::Vector3> vertices
 }
 
 Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
-                             const MathsLibrary& maths) {
+                             const MathsLibrary& maths, BakeObserver* observer,
+                             std::uint32_t building) {
   // single precision throughout; the doubling applies to the f32 arc tangent
-  const float heading = 2.0f * maths.atan2f(frame.orientation.z, frame.orientation.w);
+  const float angle = maths.atan2f(frame.orientation.z, frame.orientation.w);
+  const float heading = 2.0f * angle;
   float s;
   float c;
   maths.sincosf(heading, &s, &c);
   // no scale: v·1 is v exactly, and (c·vy + s·vx) is the same sum as (s·vx + c·vy)
-  return turned_footprint(mesh, c, s, 1.0f, frame.origin.x, frame.origin.y);
+  const Footprint footprint = turned_footprint(mesh, c, s, 1.0f, frame.origin.x, frame.origin.y);
+  if (observer != nullptr) [[unlikely]] {
+    const StepPlace place{.building = building, .vertex_x = {}, .vertex_y = {}, .object = {}};
+    const auto f32 = [](std::string_view name, float value) {
+      return StepValue::of_float(name, value);
+    };
+    const StepValue heading_inputs[] = {f32("y", frame.orientation.z),
+                                        f32("x", frame.orientation.w)};
+    const StepValue heading_results[] = {f32("angle", angle), f32("heading", heading)};
+    observer->step({place, step_name::kBuildingHeading, "atan2f", heading_inputs, heading_results});
+    const StepValue turn_inputs[] = {f32("x", heading)};
+    const StepValue turn_results[] = {f32("sin", s), f32("cos", c)};
+    observer->step({place, step_name::kBuildingTurn, "sincosf", turn_inputs, turn_results});
+    const StepValue footprint_inputs[] = {f32("cos", c), f32("sin", s), f32("x", frame.origin.x),
+                                          f32("y", frame.origin.y)};
+    const StepValue footprint_results[] = {
+        f32("min_x", footprint.min_x), f32("min_y", footprint.min_y), f32("max_x", footprint.max_x),
+        f32("max_y", footprint.max_y)};
+    observer->step({place, step_name::kBuildingFootprint, {}, footprint_inputs, footprint_results});
+  }
+  return footprint;
 }
 
 }  // namespace ostrevane::scenery

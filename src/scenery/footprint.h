@@ -8,6 +8,7 @@
 
 #include "formats/frame.h"
 #include "geometry/vector3.h"
+#include "scenery/bake_observer.h"
 #include "scenery/footprint_mesh.h"
 #include "scenery/maths_library.h"
 
@@ -82,8 +83,10 @@ Footprint turned_footprint_reference(std::span<const geometry::Vector3> vertices
 // Footprint of a building: the x-y extent of its model's local vertices, turned about the
 // vertical axis by the frame's heading and moved to the frame's origin. The heading is twice the
 // single-precision arc tangent of the orientation's z over w; no scale is applied. An empty mesh
-// gives the empty footprint.
+// gives the empty footprint. `observer`, when given, is told the steps, as those of building
+// `building`.
 Footprint building_footprint(const FootprintMesh& mesh, const formats::Frame& frame,
-                             const MathsLibrary& maths = system_maths());
+                             const MathsLibrary& maths = system_maths(),
+                             BakeObserver* observer = nullptr, std::uint32_t building = 0);
 
 }  // namespace ostrevane::scenery

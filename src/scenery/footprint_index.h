@@ -42,6 +42,8 @@ class FootprintIndex {
   // given, adds what the query looked at.
   bool overlaps_any(const Footprint& footprint, OverlapCost* cost = nullptr) const;
   std::size_t size() const noexcept { return all_.size(); }
+  // Every footprint added, in the order added.
+  std::span<const Footprint> footprints() const noexcept { return all_; }
   // How many entries the grid's cells hold in all.
   std::size_t filed() const noexcept { return filed_; }
 

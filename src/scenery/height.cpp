@@ -59,7 +59,7 @@ float bilinear_height_from_grid(const VertexHeights& heights, float px, float py
   return d + (c + (b + a));
 }
 
-float slope_at(const VertexHeights& heights, float px, float py, const MathsLibrary& maths) {
+float slope_gradient(const VertexHeights& heights, float px, float py) {
   // no upper clamp of g: beyond the far edge the index is 8 directly
   const float gx = std::fmax(px / kCellSize, 0.0f);
   const float gy = std::fmax(py / kCellSize, 0.0f);
@@ -74,7 +74,11 @@ float slope_at(const VertexHeights& heights, float px, float py, const MathsLibr
   const float h11 = at(heights, x.high, y.high);
   const float sx = (((h11 - h01) + (h10 - h00)) * 0.5f) / kCellSize;
   const float sy = (((h11 - h10) + (h01 - h00)) * 0.5f) / kCellSize;
-  return maths.atanf(std::sqrt(sx * sx + sy * sy));
+  return std::sqrt(sx * sx + sy * sy);
+}
+
+float slope_at(const VertexHeights& heights, float px, float py, const MathsLibrary& maths) {
+  return maths.atanf(slope_gradient(heights, px, py));
 }
 
 float triangle_plane_height_from_grid(const VertexHeights& heights, std::uint32_t landblock_id,

@@ -36,6 +36,9 @@ float bilinear_height_from_grid(const VertexHeights& heights, float px, float py
 float triangle_plane_height_from_grid(const VertexHeights& heights, std::uint32_t landblock_id,
                                       float px, float py);
 
+// Length of the mean gradient of the point's cell: what slope_at takes the arc tangent of.
+float slope_gradient(const VertexHeights& heights, float px, float py);
+
 // Terrain slope of the point's cell in radians: the arc tangent of the length of the cell's mean
 // gradient. Where the point lies inside the cell does not matter.
 float slope_at(const VertexHeights& heights, float px, float py,

@@ -44,9 +44,13 @@ struct VertexDraws {
   double frequency = 0.0;  // an object appears when its frequency is above this
   double quadrant = 0.0;   // picks one of four quarter turns of the base offset
 
-  // Unit value of draw `salt` for the object at index `index` of the vertex's scene.
+  // Hash of draw `salt` for the object at index `index` of the vertex's scene.
+  constexpr std::uint32_t object_hash(std::uint32_t index, std::uint32_t salt) const noexcept {
+    return (index + salt) * multiplier + base;
+  }
+  // Its unit value.
   constexpr double object_draw(std::uint32_t index, std::uint32_t salt) const noexcept {
-    return unit_random((index + salt) * multiplier + base);
+    return unit_random(object_hash(index, salt));
   }
 };
 
