@@ -15,7 +15,6 @@
 #include "landblock_files/bake_directory.h"
 #include "ostrevane-scenery/command_support.h"
 #include "platform/file_system.h"
-#include "platform/replace_file.h"
 
 namespace ostrevane::scenery_tool {
 namespace {
@@ -52,9 +51,9 @@ constexpr std::size_t kMaxTraceBytes = std::size_t{64} << 20;
     OSTREVANE_TRY_VOID(command_line::write_standard_output(text));
     return command_line::flush_standard_output();
   }
-  auto written = platform::replace_file(platform::path_from_utf8(*out),
-                                        std::as_bytes(std::span(text.data(), text.size())),
-                                        std::filesystem::perms{0666});
+  auto written = platform::write_file(platform::path_from_utf8(*out),
+                                      std::as_bytes(std::span(text.data(), text.size())),
+                                      std::filesystem::perms{0666});
   if (!written) {
     return std::unexpected(
         error_chain::ErrorChain::from(written.error()).context("write " + dat::lossy_utf8(*out)));

@@ -77,7 +77,10 @@ TEST_F(SceneryExplain, JsonTracesCompareAndPartWhereEdited) {
   ProcessResult result = run(explain({"A9B4", "--json", "--out", a}));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_FALSE(fs::exists(a + ".partial"));
+  // Written under a temporary name and renamed: nothing but the trace is left beside it.
+  for (const auto& entry : fs::directory_iterator(fs::path(a).parent_path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".a.jsonl")) << entry.path();
+  }
   const std::string trace = read_file(a);
   std::size_t placed = 0;
   std::istringstream lines(trace);
