@@ -138,7 +138,7 @@ class Check {
     if (auto created = platform::create_directories(dir); !created) {
       return std::unexpected(error_chain::ErrorChain::from(created.error()));
     }
-    OSTREVANE_TRY(const parallel_bake::OutputDirectory out,
+    OSTREVANE_TRY(parallel_bake::OutputDirectory out,
                   parallel_bake::OutputDirectory::open_bake(dir, request_.ids));
     parallel_bake::AreaBakeOptions options;
     options.jobs = jobs;
@@ -162,6 +162,7 @@ class Check {
         bake_manifest::make_manifest(result.rows, std::string(scenery::maths_name(maths.choice)));
     manifest.provenance = request_.provenance;
     OSTREVANE_TRY_VOID(bake_manifest::write_manifest_file(dir, manifest));
+    out.finish();
     return result;
   }
 

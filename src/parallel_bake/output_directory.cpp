@@ -160,7 +160,7 @@ std::expected<OutputDirectory, error_chain::ErrorChain> OutputDirectory::open_ba
   if (auto cleared = clear_bake_files(path, keep, /*lock=*/false); !cleared) {
     return std::unexpected(std::move(cleared).error());
   }
-  return OutputDirectory(path, std::move(*lock));
+  return OutputDirectory(path, std::move(*lock), /*bake=*/true);
 }
 
 std::expected<OutputDirectory, error_chain::ErrorChain> OutputDirectory::open_check(
@@ -191,7 +191,12 @@ std::expected<OutputDirectory, error_chain::ErrorChain> OutputDirectory::open_ch
     // Left in place when it holds anything else.
     (void)platform::remove_directory(platform::path_from_utf8(dir));
   }
-  return OutputDirectory(path, std::move(*lock));
+  return OutputDirectory(path, std::move(*lock), /*bake=*/false);
+}
+
+void OutputDirectory::finish() noexcept {
+  if (!bake_) return;
+  lock_.remove_and_release(platform::path_from_utf8(platform::join_path(path_, kLockFileName)));
 }
 
 }  // namespace ostrevane::parallel_bake

@@ -19,8 +19,9 @@
 
 namespace ostrevane::parallel_bake {
 
-// The lock file a bake keeps in the directory it writes. It stays after the bake, and marks the
-// directory as one a bake wrote.
+// The lock file a bake keeps in the directory it writes while it writes it. A whole bake removes
+// it after its manifest (which then marks the directory as one a bake wrote); an interrupted bake
+// leaves it, and it marks the directory the same way.
 inline constexpr std::string_view kLockFileName = ".ostrevane-bake.lock";
 
 // The same for a check's directory (whose runs' directories hold a bake's lock each): a bake's
@@ -50,12 +51,18 @@ class OutputDirectory {
 
   const std::string& path() const noexcept { return path_; }
 
+  // The bake is whole, its manifest written: removes the bake's lock file and releases the lock,
+  // leaving the directory holding exactly the bake. Nothing for a check's directory, whose lock
+  // file is what marks it as a check's.
+  void finish() noexcept;
+
  private:
-  OutputDirectory(std::string path, platform::FileLock lock)
-      : path_(std::move(path)), lock_(std::move(lock)) {}
+  OutputDirectory(std::string path, platform::FileLock lock, bool bake)
+      : path_(std::move(path)), lock_(std::move(lock)), bake_(bake) {}
 
   std::string path_;
   platform::FileLock lock_;
+  bool bake_ = true;  // a bake's directory, not a check's
 };
 
 }  // namespace ostrevane::parallel_bake

@@ -20,6 +20,12 @@ class FileLock {
   // something else is at `path`.
   [[nodiscard]] static SystemResult<FileLock> try_lock(const std::filesystem::path& path);
 
+  // Removes the lock file at `path` (the one this lock holds) and releases the lock. A file that
+  // cannot be removed (on Windows, while another process has it open) stays: a later lock takes
+  // it as before. try_lock never holds a lock on a file removed from under it, so a process
+  // that opened the file before it was removed cannot hold a lock beside a new file's holder.
+  void remove_and_release(const std::filesystem::path& path) noexcept;
+
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;

@@ -30,7 +30,25 @@ SystemResult<FileLock> FileLock::try_lock(const std::filesystem::path& path) {
     (void)::close(fd);
     return std::unexpected(error);
   }
+  // The holder before us may have removed the file after we opened it: a lock on a file no
+  // longer at `path` locks nothing that a new opener would see. Then the file now at `path` is
+  // someone else's business; report it as held.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+      named.st_ino != status.st_ino) {
+    (void)::close(fd);
+    return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
   return FileLock(fd);
+}
+
+void FileLock::remove_and_release(const std::filesystem::path& path) noexcept {
+  if (!held_) return;
+  // Removed while still held: whoever opened it before waits on a file that is gone, and
+  // try_lock tells them so.
+  (void)::unlink(path.c_str());
+  release();
+  held_ = false;
 }
 
 void FileLock::release() noexcept {

@@ -38,6 +38,15 @@ SystemResult<FileLock> FileLock::try_lock(const std::filesystem::path& path) {
 
 void FileLock::release() noexcept { ::CloseHandle(handle_); }
 
+void FileLock::remove_and_release(const std::filesystem::path& path) noexcept {
+  if (!held_) return;
+  release();
+  held_ = false;
+  // The file was opened without FILE_SHARE_DELETE: while another process has it open, the
+  // removal fails and the file stays, so no one ever locks a file that has gone.
+  (void)::DeleteFileW(path.c_str());
+}
+
 }  // namespace ostrevane::platform
 
 #endif  // _WIN32

@@ -92,7 +92,7 @@ TEST_F(BakeOutput, AfterABakeTheDirectoryHoldsExactlyThatBake) {
   const fs::path out = out_.path() / "out";
   const fs::path two = out_.path() / "two";
   ASSERT_EQ(bake(out, kNine).exit_status, 0);
-  EXPECT_EQ(contents(out).size(), 9u + 2u);  // landblocks, manifest, lock
+  EXPECT_EQ(contents(out).size(), 9u + 1u);  // landblocks and manifest: the lock went with the bake
   ASSERT_EQ(bake(two, kTwo).exit_status, 0);
   // Nine, then two into the same directory: the same as two alone.
   const ProcessResult again = bake(out, kTwo);
@@ -122,7 +122,7 @@ TEST_F(BakeOutput, ForeignDirectoriesAreRefusedAndABakesOwnEntriesOnlyAreTouched
   result = bake(ours, kTwo);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(slurp(ours / "notes.txt"), "mine");
-  EXPECT_EQ(contents(ours).size(), 2u + 3u);
+  EXPECT_EQ(contents(ours).size(), 2u + 2u);  // the landblocks, the manifest and the note
 }
 
 TEST_F(BakeOutput, LinksInTheDirectoryAreReplacedNeverWrittenThrough) {

@@ -67,7 +67,7 @@ TEST_F(SceneryTool, BakesTheRingFoundThroughTheEnvironment) {
       << result.err;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 171u);  // the landblocks, the manifest and the lock
+  EXPECT_EQ(files, 170u);  // the landblocks and the manifest: the lock went with the bake
   EXPECT_NE(slurp(out / "manifest.tsv").find("\nmaths\tsystem\n"), std::string::npos);
 }
 

@@ -134,6 +134,20 @@ TEST(OutputDirectory, ASecondWriterIsRefusedWhileTheFirstHoldsIt) {
   EXPECT_TRUE(fs::exists(dir.path() / kLockFileName));
   EXPECT_TRUE(OutputDirectory::open_bake(path, {}));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kLock});
+
+  // A whole bake removes its lock file: its manifest marks the directory, which a later bake
+  // takes again while holding entries of its own.
+  put(dir.path() / "manifest.tsv", manifest_text());
+  put(dir.path() / "notes.txt", "kept\n");
+  {
+    auto whole = OutputDirectory::open_bake(path, std::vector<std::uint16_t>{5});
+    ASSERT_TRUE(whole) << whole.error().report();
+    put(dir.path() / "manifest.tsv", manifest_text());
+    whole->finish();
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"manifest.tsv", "notes.txt"}));
+    // Released: another bake may take the directory at once.
+    EXPECT_TRUE(OutputDirectory::open_bake(path, std::vector<std::uint16_t>{5}));
+  }
 }
 
 TEST(OutputDirectory, ACheckClearsTheRunsItDoesNotMakeAndRefusesForeignEntries) {

@@ -38,6 +38,22 @@ TEST(FileLock, OneHolderAtATimeAndTheFileStays) {
   EXPECT_TRUE(fs::is_regular_file(path));
 }
 
+// Removed by its holder, the lock file is gone and the next lock starts a new one.
+TEST(FileLock, RemovedByItsHolderAndTakenAfresh) {
+  auto dir = TemporaryDirectory::create("ostrevane-lock-");
+  ASSERT_TRUE(dir) << dir.error().message();
+  const fs::path path = dir->path() / "lock";
+  auto held = FileLock::try_lock(path);
+  ASSERT_TRUE(held) << held.error().message();
+  held->remove_and_release(path);
+  EXPECT_FALSE(fs::exists(path));
+  held->remove_and_release(path);  // once released, nothing more
+  auto next = FileLock::try_lock(path);
+  ASSERT_TRUE(next) << next.error().message();
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_FALSE(FileLock::try_lock(path));
+}
+
 TEST(FileLock, RefusesWhatIsNotItsOwnRegularFile) {
   auto dir = TemporaryDirectory::create("ostrevane-lock-");
   ASSERT_TRUE(dir) << dir.error().message();
