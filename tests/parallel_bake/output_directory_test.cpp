@@ -10,6 +10,7 @@
 
 #include "bake_manifest/manifest.h"
 #include "landblock_files/landblock_file.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace ostrevane::parallel_bake {
@@ -126,7 +127,7 @@ TEST(OutputDirectory, ASecondWriterIsRefusedWhileTheFirstHoldsIt) {
     auto second = OutputDirectory::open_bake(path, none);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().report(), path + " is being written by another bake (lock " +
-                                           (dir.path() / kLockFileName).string() + ")");
+                                           platform::join_path(path, kLockFileName) + ")");
     // The second touched nothing: the first's landblock is still there.
     EXPECT_TRUE(fs::exists(dir.path() / file_of(5)));
   }
@@ -174,9 +175,9 @@ TEST(OutputDirectory, ACheckClearsTheRunsItDoesNotMakeAndRefusesForeignEntries) 
             (std::vector<std::string>{std::string(kCheckLockFileName), "jobs", "run1"}));
   auto second = OutputDirectory::open_check(dir.path().string(), runs, all_runs);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().report(), dir.path().string() +
-                                         " is being written by another check (lock " +
-                                         (dir.path() / kCheckLockFileName).string() + ")");
+  EXPECT_EQ(second.error().report(),
+            dir.path().string() + " is being written by another check (lock " +
+                platform::join_path(dir.path().string(), kCheckLockFileName) + ")");
   EXPECT_EQ(names_in(dir.path() / "run1"), (std::vector<std::string>{file_of(1), "manifest.tsv"}));
   EXPECT_EQ(names_in(dir.path() / "jobs"), std::vector<std::string>{"notes.txt"});
 
