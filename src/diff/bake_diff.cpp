@@ -107,8 +107,11 @@ bool in_area(const std::optional<area::Rectangle>& rectangle, std::uint16_t id) 
 class Comparer {
  public:
   Comparer(const std::string& a, const std::string& b, const CompareOptions& options,
-           BakeDiff& result)
-      : directories_{a, b}, options_(options), result_(result) {}
+           bool float_forms_differ, BakeDiff& result)
+      : directories_{a, b},
+        options_(options),
+        float_forms_differ_(float_forms_differ),
+        result_(result) {}
 
   void both(std::uint16_t id, const ManifestRow* row_a, const ManifestRow* row_b) {
     const bool rows_differ = row_a == nullptr || row_b == nullptr || row_a->count != row_b->count ||
@@ -136,6 +139,14 @@ class Comparer {
     CompareLimits limits;
     limits.max_file_bytes = options_.max_file_bytes;
     limits.keep_lines = 0;
+    // Written in two float forms from the same bits (as the rows say): every line differs by the
+    // rounding of the six decimals alone, which is no drift worth listing. Whether the files hold
+    // their rows is known only once read, so the lines are taken and given back then.
+    const bool same_bits_by_rows = float_forms_differ_ && row_a != nullptr && row_b != nullptr &&
+                                   row_a->count == row_b->count &&
+                                   row_a->bits_digest == row_b->bits_digest;
+    const std::size_t kept_before = kept_;
+    const std::uint64_t not_kept_before = result_.lines_not_kept;
     limits.on_differing_line = [&](const LinePair& pair) {
       add_line(difference, pair, path_a, path_b);
     };
@@ -149,7 +160,12 @@ class Comparer {
     // A row that no longer describes its file says nothing of its bits either.
     const bool a_holds = row_a == nullptr || check(id, Side::kA, path_a, compared->a, *row_a);
     const bool b_holds = row_b == nullptr || check(id, Side::kB, path_b, compared->b, *row_b);
-    if (!compared->identical) {
+    if (!compared->identical && same_bits_by_rows && a_holds && b_holds) {
+      kept_ = kept_before;
+      result_.lines_not_kept = not_kept_before;
+      result_.float_form_only.push_back(id);
+      ++result_.summary.float_form_only;
+    } else if (!compared->identical) {
       difference.drift = Drift::kText;
       difference.lines_a = compared->a.lines;
       difference.lines_b = compared->b.lines;
@@ -305,6 +321,7 @@ class Comparer {
 
   std::string directories_[2];
   const CompareOptions& options_;
+  bool float_forms_differ_ = false;  // both manifests name their float form, and not the same one
   BakeDiff& result_;
   FileComparer comparer_;
   std::size_t kept_ = 0;  // differing lines kept so far
@@ -322,8 +339,8 @@ bool BakeDiff::maths_differ() const { return a.manifest() && b.manifest() && a.m
 
 bool BakeDiff::identical() const {
   return only_in_a.empty() && only_in_b.empty() && drifted.empty() && file_problems.empty() &&
-         manifest_problems.empty() && summary.unreadable == 0 && a.kind != SideKind::kIncomplete &&
-         b.kind != SideKind::kIncomplete;
+         manifest_problems.empty() && float_form_only.empty() && summary.unreadable == 0 &&
+         a.kind != SideKind::kIncomplete && b.kind != SideKind::kIncomplete;
 }
 
 std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(const std::string& a,
@@ -347,8 +364,19 @@ std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(const std::string& a
         both ? listing_b->provenance : std::vector<ProvenanceField>{}, listing_b->maths);
   }
 
+  const auto floats_of = [](const Listing& listing) -> const std::string* {
+    for (const ProvenanceField& field : listing.provenance) {
+      if (field.key == "floats") return &field.value;
+    }
+    return nullptr;
+  };
+  const std::string* floats_a = floats_of(*listing_a);
+  const std::string* floats_b = floats_of(*listing_b);
+  const bool float_forms_differ =
+      floats_a != nullptr && floats_b != nullptr && *floats_a != *floats_b;
+
   // Both id lists rise: walk them together.
-  Comparer comparer(a, b, options, result);
+  Comparer comparer(a, b, options, float_forms_differ, result);
   const std::vector<std::uint16_t>& ids_a = listing_a->ids;
   const std::vector<std::uint16_t>& ids_b = listing_b->ids;
   std::size_t i = 0;

@@ -156,6 +156,10 @@ struct DiffSummary {
   std::size_t file_problems = 0;
   std::size_t manifest_problems = 0;
   std::size_t incomplete = 0;  // sides that are incomplete bakes
+  // Files that differ only in how their floats are written: the manifests name different float
+  // forms, each file holds its row, and the rows' bit digests agree. Not drift, yet not identical:
+  // the text differs, and the bits are known from the manifests, not read from both files.
+  std::size_t float_form_only = 0;
 
   std::size_t drifted() const { return drifted_text + drifted_bits; }
   std::size_t missing() const { return only_in_a + only_in_b; }
@@ -171,6 +175,7 @@ struct BakeDiff {
   std::vector<LandblockDifference> drifted;  // id order
   std::vector<FileProblem> file_problems;    // id order, A before B
   std::vector<ManifestProblem> manifest_problems;
+  std::vector<std::uint16_t> float_form_only;  // id order; see DiffSummary::float_form_only
   // Both sides bakes: where they came from, compared (the maths alone when a side's manifest has
   // no provenance rows).
   ProvenanceComparison provenance;
@@ -194,6 +199,10 @@ struct BakeDiff {
 // files) is a finding.
 [[nodiscard]] std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(
     const std::string& a, const std::string& b, const CompareOptions& options = {});
+
+// What to do about files that differ only in their float form.
+inline constexpr const char* kFloatFormAdvice =
+    "to compare their text, bake both sides with the same --floats";
 
 // What to do about drift that only the manifests' bit digests show.
 inline constexpr const char* kBitsOnlyAdvice =

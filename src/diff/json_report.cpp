@@ -149,7 +149,8 @@ json summary_json(const DiffSummary& s) {
           {"only_in_b", s.only_in_b},
           {"file_problems", s.file_problems},
           {"manifest_problems", s.manifest_problems},
-          {"incomplete", s.incomplete}};
+          {"incomplete", s.incomplete},
+          {"float_form_only", s.float_form_only}};
 }
 
 }  // namespace
@@ -170,12 +171,17 @@ std::string render_json(const BakeDiff& diff) {
                                  {"line", problem.line},
                                  {"message", problem.message}});
   }
+  json float_form_only = json::array();
+  for (const std::uint16_t id : diff.float_form_only) {
+    float_form_only.push_back(landblock_files::landblock_name(id));
+  }
   const char* verdict = !diff.identical() ? "different"
                         : diff.files_read ? "identical"
                                           : "identical by manifest (files not read)";
   const json document = {{"identical", diff.identical()},
                          {"verdict", verdict},
                          {"summary", summary_json(diff.summary)},
+                         {"float_form_only", float_form_only},
                          {"files_read", diff.files_read},
                          {"a", side_json(diff.a)},
                          {"b", side_json(diff.b)},

@@ -199,6 +199,10 @@ void append_summary(std::string& out, const DiffSummary& s, bool files_read) {
   out.append(count(s.manifest_problems, "manifest problem", "manifest problems"));
   if (s.incomplete > 0)
     out.append("; ").append(count(s.incomplete, "incomplete bake", "incomplete bakes"));
+  if (s.float_form_only > 0)
+    out.append("; ")
+        .append(std::to_string(s.float_form_only))
+        .append(" in another float form only");
   out.append("\n");
 }
 
@@ -233,6 +237,7 @@ std::vector<std::uint16_t> differing_ids(const BakeDiff& diff) {
   ids.insert(ids.end(), diff.only_in_b.begin(), diff.only_in_b.end());
   for (const LandblockDifference& difference : diff.drifted) ids.push_back(difference.id);
   for (const FileProblem& problem : diff.file_problems) ids.push_back(problem.id);
+  ids.insert(ids.end(), diff.float_form_only.begin(), diff.float_form_only.end());
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
@@ -295,6 +300,15 @@ std::string render_text(const BakeDiff& diff, const TextOptions& options) {
   if (options.shape == TextShape::kFull && diff.lines_not_kept > 0) {
     out.append(count(diff.lines_not_kept, "more differing line", "more differing lines"))
         .append(" not shown (--max-lines)\n");
+  }
+  if (!diff.float_form_only.empty()) {
+    out.append(count(diff.float_form_only.size(), "landblock differs", "landblocks differ"))
+        .append(
+            " only in the float form (each file holds its manifest row, and the rows' bit "
+            "digests agree): ")
+        .append(kFloatFormAdvice)
+        .append("\n");
+    append_ids(out, "float form only:", diff.float_form_only);
   }
   if (bits_only > 0) {
     out.append(count(bits_only, "landblock drifted", "landblocks drifted"))

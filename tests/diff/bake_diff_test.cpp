@@ -372,6 +372,69 @@ TEST_F(BakeDiffTest, ExactFloatsGiveTheDistanceInUnitsInTheLastPlace) {
   }
 }
 
+// Bakes of the same placements in the two float forms: every line differs in text, yet the rows'
+// bit digests agree. That is no drift, and not "identical" either; a changed placement or a file
+// edited after the bake is still found.
+TEST_F(BakeDiffTest, TheSameBitsInAnotherFloatFormAreNotDrift) {
+  using landblock_files::FloatForm;
+  const auto form_rows = [](const char* form) {
+    return std::vector<bake_manifest::ManifestField>{{"floats", form}};
+  };
+  std::vector<scenery::Placement> moved = testing::placements(3);
+  moved[1].y = std::nextafter(moved[1].y, 1000.0f);
+  struct Case {
+    const char* name;
+    std::vector<scenery::Placement> b_placements;
+    const char* b_form;
+    bool b_edited;
+    std::vector<std::uint16_t> form_only;
+    std::size_t drifted;
+    std::size_t file_problems;
+  };
+  const Case cases[] = {
+      {"same bits", testing::placements(3), "exact", false, {0x0102, 0xA9B4}, 0, 0},
+      {"one float a step away", moved, "exact", false, {0x0102}, 1, 0},
+      {"edited after the bake", testing::placements(3), "exact", true, {0x0102}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BakeDir a_dir;
+    BakeDir b_dir;
+    a_dir.add(0x0102, testing::placements(2)).add(0xA9B4, testing::placements(3));
+    b_dir.add(0x0102, testing::placements(2), FloatForm::kExact)
+        .add(0xA9B4, c.b_placements, FloatForm::kExact);
+    a_dir.provenance = form_rows("six");
+    b_dir.provenance = form_rows(c.b_form);
+    fs::remove_all(a());
+    fs::remove_all(b());
+    a_dir.write(a());
+    b_dir.write(b());
+    if (c.b_edited) {
+      testing::edit(b() / landblock_files::landblock_file_name(0xA9B4), "\"x\":21.25",
+                    "\"x\":21.5");
+    }
+    const BakeDiff result = run();
+    EXPECT_EQ(result.float_form_only, c.form_only);
+    EXPECT_EQ(result.summary.float_form_only, c.form_only.size());
+    EXPECT_EQ(result.drifted.size(), c.drifted);
+    EXPECT_EQ(result.file_problems.size(), c.file_problems);
+    EXPECT_FALSE(result.identical());
+    if (c.drifted > 0) {
+      ASSERT_FALSE(result.drifted[0].lines.empty());
+      EXPECT_EQ(result.drifted[0].id, 0xA9B4);
+    }
+  }
+  // Both written in one form: the same placements are identical, as always.
+  BakeDir a_dir;
+  a_dir.add(0xA9B4, testing::placements(3), FloatForm::kExact);
+  a_dir.provenance = form_rows("exact");
+  fs::remove_all(a());
+  fs::remove_all(b());
+  a_dir.write(a());
+  a_dir.write(b());
+  EXPECT_TRUE(run().identical());
+}
+
 // Every differing line is counted; the first ones are kept, over all landblocks, up to the bound;
 // an area leaves the landblocks outside it aside.
 TEST_F(BakeDiffTest, CountsEveryDifferingLineAndKeepsTheFirstOnes) {

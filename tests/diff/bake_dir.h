@@ -46,9 +46,11 @@ inline std::vector<scenery::Placement> placements(std::uint32_t count) {
 
 class BakeDir {
  public:
-  // The landblock's file and row from its placements.
-  BakeDir& add(std::uint16_t id, const std::vector<scenery::Placement>& placements) {
-    const landblock_files::LandblockLines lines = landblock_files::landblock_lines(id, placements);
+  // The landblock's file and row from its placements, their floats written in `form`.
+  BakeDir& add(std::uint16_t id, const std::vector<scenery::Placement>& placements,
+               landblock_files::FloatForm form = landblock_files::FloatForm::kSix) {
+    const landblock_files::LandblockLines lines =
+        landblock_files::landblock_lines(id, placements, form);
     files_[id] = lines.text;
     rows_[id] = {id, lines.count, digest::to_hex(digest::sha256(lines.text)),
                  digest::to_hex(bake_manifest::placement_bits_digest(placements))};
