@@ -213,6 +213,29 @@ TEST(TextReport, IdenticalBakesGiveTheSummaryAndTheSides) {
             nlohmann::json::parse(R"(["A"])"));
 }
 
+TEST(TextReport, FloatFormOnlyLandblocksAreNamedWithTheirAdvice) {
+  BakeDiff diff;
+  diff.a = {"six", SideKind::kBake, "system", 3, false};
+  diff.b = {"exact", SideKind::kBake, "system", 3, false};
+  diff.summary.compared = 3;
+  diff.summary.identical = 1;
+  diff.summary.float_form_only = 2;
+  diff.float_form_only = {0x0102, 0x0103};
+  const std::string text = render_text(diff);
+  EXPECT_NE(text.find("manifest problems; 2 in another float form only\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("2 landblocks differ only in the float form (each file holds its manifest "
+                      "row, and the rows' bit digests agree): to compare their text, bake both "
+                      "sides with the same --floats\nfloat form only: 0x0102-0x0103\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(render_text(diff, {.shape = TextShape::kNameOnly}), "0x0102\n0x0103\n");
+  EXPECT_FALSE(diff.identical());
+  const nlohmann::json report = nlohmann::json::parse(render_json(diff));
+  EXPECT_EQ(report["float_form_only"], nlohmann::json::parse(R"(["0x0102","0x0103"])"));
+  EXPECT_EQ(report["verdict"], "different");
+}
+
 TEST(JsonReport, HoldsEveryFindingAsData) {
   const std::string text = render_json(every_finding());
   ASSERT_TRUE(text.ends_with("}\n"));
@@ -285,7 +308,7 @@ TEST(JsonReport, HoldsEveryFindingAsData) {
       "path":"out/two/manifest.tsv","line":3,"message":"the all row is missing"}])"));
   EXPECT_EQ(report["summary"], nlohmann::json::parse(R"({"compared":3,"identical":0,
       "drifted":3,"drifted_text":2,"drifted_bits":1,"unreadable":1,"missing":5,"only_in_a":4,
-      "only_in_b":1,"file_problems":4,"manifest_problems":1,"incomplete":0})"));
+      "only_in_b":1,"file_problems":4,"manifest_problems":1,"incomplete":0,"float_form_only":0})"));
   // The verdict and the summary lead the document.
   const auto ordered = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(ordered.begin().key(), "identical");
