@@ -9,17 +9,33 @@
 #include <string_view>
 
 #include "command_line/standard_streams.h"
+#include "platform/build_info.h"
 
 namespace ostrevane::command_line {
 
 inline constexpr int kUsageError = 2;
 
-// Names the tool. Its options are "--name" on every platform: a path such as "/tmp/x" is an
-// argument, not the Windows-style option "/tmp". An option given more than once takes its last
-// value, as most tools do (CLI11 refuses repeats by default); subcommands added after this call
-// inherit the policy. Called before any option or subcommand is added.
+// The project's version, as the build names it.
+inline constexpr std::string_view kVersion = OSTREVANE_VERSION;
+
+// What --version prints: the tool and its version, then the build's compiler, the C library it
+// runs on, and the maths a bake uses unless told otherwise, one line each.
+inline std::string version_text(std::string_view tool) {
+  std::string text(tool);
+  text.append(" ").append(kVersion).append("\ncompiler: ").append(platform::compiler());
+  text.append("\nC library: ").append(platform::c_library());
+  text.append("\nmaths default: system (the C library's; --maths portable for the project's own)");
+  return text;
+}
+
+// Names the tool and gives it --version. Its options are "--name" on every platform: a path such
+// as "/tmp/x" is an argument, not the Windows-style option "/tmp". An option given more than once
+// takes its last value, as most tools do (CLI11 refuses repeats by default); subcommands added
+// after this call inherit the policy. Called before any option or subcommand is added.
 inline void set_up(CLI::App& app, const std::string& name) {
   app.name(name);
+  app.set_version_flag("--version", version_text(name),
+                       "Print the version and the build, and exit");
   app.allow_windows_style_options(false);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
@@ -50,6 +66,8 @@ inline std::optional<int> parse(CLI::App& app, int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     return usage_error(app, error.what());
   }

@@ -15,7 +15,7 @@
 namespace ostrevane::bake_manifest {
 
 struct ProvenanceInputs {
-  std::string tool_version;  // "0.1.0"
+  std::string tool_version;  // "0.3.0"
   std::string portal_path;   // as given (UTF-8)
   std::string cell_path;
   landblock_files::FloatForm floats = landblock_files::FloatForm::kSix;
