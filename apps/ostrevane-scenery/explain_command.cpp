@@ -1,8 +1,5 @@
 #include "ostrevane-scenery/explain_command.h"
 
-#include <filesystem>
-#include <span>
-
 #include "command_line/command_line.h"
 #include "command_line/report.h"
 #include "command_line/standard_streams.h"
@@ -13,8 +10,8 @@
 #include "explain/trace_json.h"
 #include "explain/trace_text.h"
 #include "landblock_files/bake_directory.h"
+#include "landblock_files/output_file.h"
 #include "ostrevane-scenery/command_support.h"
-#include "platform/file_system.h"
 
 namespace ostrevane::scenery_tool {
 namespace {
@@ -51,14 +48,7 @@ constexpr std::size_t kMaxTraceBytes = std::size_t{64} << 20;
     OSTREVANE_TRY_VOID(command_line::write_standard_output(text));
     return command_line::flush_standard_output();
   }
-  auto written = platform::write_file(platform::path_from_utf8(*out),
-                                      std::as_bytes(std::span(text.data(), text.size())),
-                                      std::filesystem::perms{0666});
-  if (!written) {
-    return std::unexpected(
-        error_chain::ErrorChain::from(written.error()).context("write " + dat::lossy_utf8(*out)));
-  }
-  return {};
+  return landblock_files::write_file_whole(*out, text);
 }
 
 int hex_digit(char c) {

@@ -103,11 +103,15 @@ std::optional<std::string> unescape(std::string_view written) {
 
 }  // namespace
 
-const std::string* find_field(const Manifest& manifest, std::string_view key) {
-  for (const ManifestField& field : manifest.provenance) {
+const std::string* find_field(std::span<const ManifestField> fields, std::string_view key) {
+  for (const ManifestField& field : fields) {
     if (field.key == key) return &field.value;
   }
   return nullptr;
+}
+
+const std::string* find_field(const Manifest& manifest, std::string_view key) {
+  return find_field(manifest.provenance, key);
 }
 
 ManifestRow manifest_row(const landblock_files::LandblockLines& lines,

@@ -71,7 +71,9 @@ ManifestRow manifest_row(const landblock_files::LandblockLines& lines,
 // The manifest of `rows` (in id order, each id once) made with `maths`, its `all` row computed.
 Manifest make_manifest(std::vector<ManifestRow> rows, std::string maths);
 
-// The value of the provenance row `key`; nothing when the manifest has no such row.
+// The value of the provenance row `key` among `fields`, or of the manifest; nothing when there is
+// no such row.
+const std::string* find_field(std::span<const ManifestField> fields, std::string_view key);
 const std::string* find_field(const Manifest& manifest, std::string_view key);
 
 // The manifest's text, every row ending in a line feed.

@@ -86,9 +86,7 @@ bool in_area(const std::optional<area::Rectangle>& rectangle, std::uint16_t id) 
     std::erase_if(listing.rows,
                   [&](const ManifestRow& row) { return !in_area(rectangle, row.id); });
     listing.maths = std::move(manifest->manifest->maths);
-    for (bake_manifest::ManifestField& field : manifest->manifest->provenance) {
-      listing.provenance.push_back({std::move(field.key), std::move(field.value)});
-    }
+    listing.provenance = std::move(manifest->manifest->provenance);
     listing.ids.reserve(listing.rows.size());
     for (const ManifestRow& row : listing.rows) listing.ids.push_back(row.id);
     std::set_difference(files->begin(), files->end(), listing.ids.begin(), listing.ids.end(),
@@ -364,14 +362,8 @@ std::expected<BakeDiff, error_chain::ErrorChain> diff_bakes(const std::string& a
         both ? listing_b->provenance : std::vector<ProvenanceField>{}, listing_b->maths);
   }
 
-  const auto floats_of = [](const Listing& listing) -> const std::string* {
-    for (const ProvenanceField& field : listing.provenance) {
-      if (field.key == "floats") return &field.value;
-    }
-    return nullptr;
-  };
-  const std::string* floats_a = floats_of(*listing_a);
-  const std::string* floats_b = floats_of(*listing_b);
+  const std::string* floats_a = bake_manifest::find_field(listing_a->provenance, "floats");
+  const std::string* floats_b = bake_manifest::find_field(listing_b->provenance, "floats");
   const bool float_forms_differ =
       floats_a != nullptr && floats_b != nullptr && *floats_a != *floats_b;
 

@@ -26,11 +26,7 @@ constexpr std::array<Group, 10> kGroups = {{
     {"different tool version", {"tool_version", ""}, ""},
 }};
 
-const std::string* find(const std::vector<ProvenanceField>& fields, std::string_view key) {
-  const auto it = std::find_if(fields.begin(), fields.end(),
-                               [&](const ProvenanceField& field) { return field.key == key; });
-  return it == fields.end() ? nullptr : &it->value;
-}
+using bake_manifest::find_field;
 
 bool known(std::string_view key) {
   return std::any_of(kGroups.begin(), kGroups.end(), [&](const Group& group) {
@@ -46,10 +42,10 @@ ProvenanceComparison compare_provenance(const std::vector<ProvenanceField>& a_ro
                                         std::string_view maths_b) {
   std::vector<ProvenanceField> a = a_rows;
   std::vector<ProvenanceField> b = b_rows;
-  if (find(a, "maths") == nullptr) a.push_back({"maths", std::string(maths_a)});
-  if (find(b, "maths") == nullptr) b.push_back({"maths", std::string(maths_b)});
+  if (find_field(a, "maths") == nullptr) a.push_back({"maths", std::string(maths_a)});
+  if (find_field(b, "maths") == nullptr) b.push_back({"maths", std::string(maths_b)});
   const auto value = [](const std::vector<ProvenanceField>& fields, std::string_view key) {
-    const std::string* found = find(fields, key);
+    const std::string* found = find_field(fields, key);
     return found == nullptr ? std::string() : *found;
   };
 

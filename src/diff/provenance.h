@@ -8,15 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bake_manifest/manifest.h"
+
 namespace ostrevane::diff {
 
-// One provenance row: its key and its value (unescaped).
-struct ProvenanceField {
-  std::string key;
-  std::string value;
-
-  friend bool operator==(const ProvenanceField&, const ProvenanceField&) = default;
-};
+// One provenance row as the manifest holds it: its key and its value (unescaped).
+using ProvenanceField = bake_manifest::ManifestField;
 
 // One thing in which the two bakes' origins differ.
 struct ProvenanceDifference {
