@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "seeded_random/xorshift_multiply.h"
+
 namespace ostrevane::portable_maths::test {
 
 inline std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -24,23 +26,12 @@ inline std::uint64_t expected_bits(double reference) {
 }
 
 // A fixed-seed generator for the random samples.
-class Random {
+class Random : public seeded_random::XorshiftMultiply {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-  std::uint32_t u32() { return static_cast<std::uint32_t>(next() >> 32); }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
+  using XorshiftMultiply::XorshiftMultiply;
   float uniform(float low, float high) {
     return low + (high - low) * static_cast<float>(u32() >> 8) * 0x1p-24f;
   }
-
- private:
-  std::uint64_t state_;
 };
 
 }  // namespace ostrevane::portable_maths::test

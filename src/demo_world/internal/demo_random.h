@@ -6,20 +6,15 @@
 
 #include "geometry/quaternion.h"
 #include "portable_maths/sincosf.h"
+#include "seeded_random/splitmix64.h"
 
 namespace ostrevane::demo_world {
 
-// splitmix64: a small, fast generator whose sequence is fixed by the seed.
-class Random {
+// The demo world's draws, all from one splitmix64 sequence.
+class Random : public seeded_random::SplitMix64 {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
+  using SplitMix64::SplitMix64;
 
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
   // Uniform in [lo, hi].
   std::uint32_t range(std::uint32_t lo, std::uint32_t hi) {
     return lo + static_cast<std::uint32_t>(next() % (std::uint64_t{hi} - lo + 1));
@@ -30,9 +25,6 @@ class Random {
     return std::round(static_cast<float>(lo + (hi - lo) * unit) * 256.0f) / 256.0f;
   }
   bool chance(double p) { return static_cast<double>(next() >> 11) / 9007199254740992.0 < p; }
-
- private:
-  std::uint64_t state_;
 };
 
 // A turn about the vertical axis. The portable sine and cosine: the demo world is the same

@@ -34,6 +34,7 @@
 #include "portable_maths/pow.h"
 #include "portable_maths/sincosf.h"
 #include "portable_maths/tools/hard_pow_cases.h"
+#include "seeded_random/xorshift_multiply.h"
 
 namespace pm = ostrevane::portable_maths;
 
@@ -328,22 +329,7 @@ void progress(const Tally& tally, const char* what, std::uint64_t done) {
   std::fflush(stdout);
 }
 
-// xorshift-multiply generator, fixed seed.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-  std::uint32_t u32() { return static_cast<std::uint32_t>(next() >> 32); }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
-
- private:
-  std::uint64_t state_;
-};
+using Random = ostrevane::seeded_random::XorshiftMultiply;
 
 float random_float(Random& random, int regime) {
   switch (regime) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "portable_maths/internal/accurate_paths.h"
+#include "seeded_random/splitmix64.h"
 
 namespace ostrevane::portable_maths::hard_cases {
 
@@ -17,20 +18,7 @@ struct PowArguments {
   double y;
 };
 
-// A fixed-seed generator (splitmix64).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
- private:
-  std::uint64_t state_;
-};
+using Random = seeded_random::SplitMix64;
 
 // The square root of a modulo 2^m, for a = 1 mod 8 and 4 <= m <= 63: of the four roots, the one
 // the bit-by-bit lifting gives (odd, below 2^m).
