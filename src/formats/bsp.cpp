@@ -62,6 +62,10 @@ class TreeReader {
  private:
   // A node whose subtrees are not all read yet.
   struct Open {
+    // The node is made in place from its form: no node is moved into the stack.
+    template <typename Form>
+    Open(Form form, bool pos, bool neg) : node(std::move(form)), want_pos(pos), want_neg(neg) {}
+
     BspNode node;
     bool want_pos;
     bool want_neg;
@@ -84,14 +88,14 @@ class TreeReader {
     internal.node_type = tag;
     OSTREVANE_TRY(internal.splitting_plane, read_plane(cursor_));
     const BspChildren children = bsp_children(tag);
-    open_.push_back({BspNode(std::move(internal)), children.pos, children.neg});
+    open_.emplace_back(std::move(internal), children.pos, children.neg);
     return std::nullopt;
   }
 
   [[nodiscard]] std::expected<void, ParseError> portal_head() {
     BspPortal portal;
     OSTREVANE_TRY(portal.splitting_plane, read_plane(cursor_));
-    open_.push_back({BspNode(std::move(portal)), true, true});
+    open_.emplace_back(std::move(portal), true, true);
     return {};
   }
 
