@@ -50,8 +50,20 @@ std::expected<World, ErrorChain> World::open(std::string portal_path, std::strin
 std::vector<scenery::Placement> World::bake(std::uint16_t id, scenery::MathsChoice maths) const {
   const bake::BakeInputs inputs{world_.region, world_.portal, world_.cell,
                                 scenery::maths_library(maths)};
-  bake::BakeCaches caches;
-  return bake::bake_landblock_from_archives(inputs, caches, id);
+  std::unique_ptr<bake::BakeCaches> caches;
+  {
+    const std::lock_guard lock(idle_caches_->mutex);
+    if (!idle_caches_->sets.empty()) {
+      caches = std::move(idle_caches_->sets.back());
+      idle_caches_->sets.pop_back();
+    }
+  }
+  if (!caches) caches = std::make_unique<bake::BakeCaches>();
+  std::vector<scenery::Placement> placements =
+      bake::bake_landblock_from_archives(inputs, *caches, id);
+  const std::lock_guard lock(idle_caches_->mutex);
+  idle_caches_->sets.push_back(std::move(caches));
+  return placements;
 }
 
 std::expected<DirectoryBake, ErrorChain> World::bake_directory(

@@ -1,17 +1,21 @@
 // A world as the Python module holds it: both archives open and the region read, and what the
 // module does with them. Nothing here knows of Python: every failure is a value, which the
-// bindings (module.cpp) raise as ostrevane.Error. The operations only read the world, so that
-// several threads may use one world at once, each with caches of its own.
+// bindings (module.cpp) raise as ostrevane.Error. The operations only read the archives, so that
+// several threads may use one world at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "area/area.h"
+#include "bake/landblock_bake.h"
 #include "bake/open_world.h"
 #include "error_chain/error_chain.h"
 #include "inspect/record_kind.h"
@@ -53,8 +57,9 @@ class World {
   const std::string& portal_path() const noexcept { return world_.portal_path; }
   const std::string& cell_path() const noexcept { return world_.cell_path; }
 
-  // The placements of landblock `id` (0xXXYY) in the order of its file, with caches of the call's
-  // own. Never fails: a landblock without terrain has none.
+  // The placements of landblock `id` (0xXXYY) in the order of its file. Never fails: a landblock
+  // without terrain has none. The scenes and models read stay in caches kept for the next bakes,
+  // one set for each bake running at once (results never depend on what the caches hold).
   std::vector<scenery::Placement> bake(std::uint16_t id, scenery::MathsChoice maths) const;
 
   // Bakes the area into the directory (created when missing) as ostrevane-scenery bake does,
@@ -74,9 +79,17 @@ class World {
       std::uint32_t id, std::optional<inspect::RecordKind> kind) const;
 
  private:
-  explicit World(bake::OpenWorld world) : world_(std::move(world)) {}
+  // The caches not in use by a bake.
+  struct IdleCaches {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<bake::BakeCaches>> sets;
+  };
+
+  explicit World(bake::OpenWorld world)
+      : world_(std::move(world)), idle_caches_(std::make_unique<IdleCaches>()) {}
 
   bake::OpenWorld world_;
+  std::unique_ptr<IdleCaches> idle_caches_;
 };
 
 }  // namespace ostrevane::python

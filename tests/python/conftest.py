@@ -5,6 +5,7 @@ The tools come from the environment CTest gives the tests: OSTREVANE_TEST_DEMO_W
 OSTREVANE_TEST_SCENERY_TOOL and OSTREVANE_TEST_DAT_TOOL; the module from PYTHONPATH.
 """
 import os
+import re
 import subprocess
 
 import pytest
@@ -61,6 +62,17 @@ def manifest_rows(directory):
     return {row.split("\t")[0]: row.split("\t")[1:] for row in text.splitlines()}
 
 
+def bake_summary(out):
+    """The summary line of the tool's bake into `out` (by tool_bake), as numbers."""
+    stderr = out.with_name(out.name + ".stderr").read_text()
+    found = re.search(r"baked (\d+) landblocks, (\d+) placements in .* s; skipped (\d+) landblock, "
+                      r"(\d+) scene and (\d+) model records", stderr)
+    assert found, stderr
+    landblocks, placements, *skipped = map(int, found.groups())
+    return {"landblocks": landblocks, "placements": placements,
+            "skipped": dict(zip(("landblock", "scene", "model"), skipped))}
+
+
 @pytest.fixture(scope="session")
 def world_paths(tmp_path_factory):
     """The demo world's portal and cell archives, as the paths given to the module and tools."""
@@ -91,6 +103,7 @@ def tool_bake(world_paths, tmp_path_factory):
                              "--area", f"0x{area[0]:04X}:0x{area[1]:04X}", "--portal", portal,
                              "--cell", cell, "--out", out)
             assert result.returncode == 0, result.stderr
+            out.with_name(out.name + ".stderr").write_text(result.stderr)
             bakes[key] = out
         return bakes[key]
 

@@ -2,7 +2,7 @@
 ostrevane-scenery bake writes, whatever the number of threads."""
 import pytest
 
-from conftest import RING, directory_bytes, manifest_rows
+from conftest import RING, bake_summary, directory_bytes, manifest_rows
 
 
 @pytest.mark.parametrize("area, jobs, maths, floats", [
@@ -20,13 +20,11 @@ def test_directory_is_the_tool_bake_byte_for_byte(world, tool_bake, tmp_path, ar
     rows = manifest_rows(expected)
     assert summary == {
         "manifest": str(out / "manifest.tsv"),
-        "landblocks": len([key for key in rows if key.startswith("0x")]),
-        "placements": int(rows["all"][0]),
         "text_sha256": rows["all"][1],
         "bits_sha256": rows["all"][2],
-        "skipped": summary["skipped"],
+        **bake_summary(expected),
     }
-    assert set(summary["skipped"]) == {"landblock", "scene", "model"}
+    assert summary["placements"] == int(rows["all"][0])
 
 
 def test_a_second_bake_into_the_directory_leaves_only_its_own_files(world, tool_bake, tmp_path):
