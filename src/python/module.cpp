@@ -1,7 +1,8 @@
 // The Python module ostrevane: a world opened from its two archives, its landblocks baked into
 // placements or into a bake directory, its records as dicts, and two bake directories compared.
-// The bake, the directory bake and the diff run without the interpreter lock; every failure
-// raises ostrevane.Error with the chain of causes the tools report (docs/python.md).
+// The libraries run without the interpreter lock, which is taken back to build the results;
+// every failure raises ostrevane.Error with the chain of causes the tools report
+// (docs/python.md).
 #include <pybind11/pybind11.h>
 
 #include <expected>
