@@ -1,7 +1,8 @@
 # Finds what the tests need and lists the Debian packages of what is missing in
 # OSTREVANE_MISSING_TEST_PACKAGES: GoogleTest (from its sources when cross-compiling), and for a
 # build that runs on the build machine MPFR (the portable maths' reference), libxml2 and libpng,
-# and rsvg-convert (the map's pictures).
+# and rsvg-convert (the map's pictures); where the Python module is built, pytest and numpy for
+# its tests.
 set(OSTREVANE_MISSING_TEST_PACKAGES)
 if(CMAKE_CROSSCOMPILING)
   set(OSTREVANE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
@@ -32,5 +33,17 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_program(OSTREVANE_RSVG_CONVERT rsvg-convert)
   if(NOT OSTREVANE_RSVG_CONVERT)
     list(APPEND OSTREVANE_MISSING_TEST_PACKAGES librsvg2-bin)
+  endif()
+endif()
+if(TARGET ostrevane_python)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pytest"
+    RESULT_VARIABLE pytest_status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT pytest_status EQUAL 0)
+    list(APPEND OSTREVANE_MISSING_TEST_PACKAGES python3-pytest)
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy"
+    RESULT_VARIABLE numpy_status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT numpy_status EQUAL 0)
+    list(APPEND OSTREVANE_MISSING_TEST_PACKAGES python3-numpy)
   endif()
 endif()
