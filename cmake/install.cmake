@@ -37,8 +37,11 @@ install(EXPORT OstrevaneTargets
   DESTINATION ${OSTREVANE_CMAKE_PACKAGE_DIR})
 # What the exported libraries link besides each other, for the package's configuration file:
 # the packages of cmake/OstrevaneConfig.cmake.in that this build used.
+# (Their imported targets belong to the folders that found them: the links of the libraries
+# that use them say.)
 set(OSTREVANE_CONFIG_USES_OPENSSL OFF)
-if(TARGET OpenSSL::Crypto)
+get_target_property(digest_links ostrevane_digest LINK_LIBRARIES)
+if("OpenSSL::Crypto" IN_LIST digest_links)
   set(OSTREVANE_CONFIG_USES_OPENSSL ON)
 endif()
 set(OSTREVANE_CONFIG_USES_RSVG OFF)

@@ -3,6 +3,7 @@
 #   cmake -DTOOL=path -DNAME=tool -DVERSION=x.y.z -DHELP2MAN=path -DOUT_DIR=dir -P make-man-pages.cmake
 # help2man runs a program with --help: each subcommand gets a small script in OUT_DIR/../programs
 # that runs the tool with the subcommand's name before its arguments.
+cmake_minimum_required(VERSION 3.25)
 
 # The first line of `COMMAND --help` (its description) in `out_description`, the subcommands it
 # lists in `out_subcommands`.

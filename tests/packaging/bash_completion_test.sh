@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# The bash completions (packaging/bash-completion/) against the tools built with them: each script
-# is sourced as bash-completion would, and the completion of a table of command lines compared
-# with what it must offer.
-#   bash_completion_test.sh COMPLETION_DIR TOOL_PATH...
+# The bash completions (packaging/bash-completion/, or as installed) against the tools built with
+# them: each script is sourced as bash-completion would, and the completion of a table of command
+# lines compared with what it must offer.
+#   bash_completion_test.sh COMPLETION_FILE... -- TOOL_PATH...
 set -uo pipefail
-completions="$1"
+while [[ $# -gt 0 && "$1" != "--" ]]; do
+  # shellcheck source=/dev/null
+  source "$1" || { echo "FAIL: $1 does not load"; exit 1; }
+  shift
+done
 shift
 for tool in "$@"; do PATH="$(dirname "$tool"):$PATH"; done
 export PATH
-
-# shellcheck source=/dev/null
-source "$completions/ostrevane" || { echo "FAIL: ostrevane does not load"; exit 1; }
-# shellcheck source=/dev/null
-source "$completions/scenery-bake-determinism" ||
-  { echo "FAIL: scenery-bake-determinism does not load"; exit 1; }
 
 failures=0
 # complete LINE EXPECTED: the words offered for LINE, whose last word (possibly empty) is the one
