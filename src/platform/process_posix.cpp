@@ -29,8 +29,9 @@ SystemResult<std::string> executable_path() {
       path.resize(static_cast<std::size_t>(length));
       return path;
     }
-    if (path.size() > (std::size_t{1} << 20))
+    if (path.size() > (std::size_t{1} << 20)) {
       return std::unexpected(SystemError(ENAMETOOLONG, std::generic_category()));
+    }
     path.resize(path.size() * 2);
   }
 }

@@ -67,8 +67,9 @@ SystemResult<std::string> executable_path() {
       path.resize(length);
       return windows::narrow(path);
     }
-    if (path.size() > 32768)
+    if (path.size() > 32768) {
       return std::unexpected(windows::error_from(ERROR_FILENAME_EXCED_RANGE));
+    }
     path.resize(path.size() * 2);
   }
 }
