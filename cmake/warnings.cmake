@@ -1,14 +1,19 @@
 # Project-wide compile options, attached to every project target through ostrevane_options: the
-# project's own code, never the packages it uses (their headers are system headers).
+# project's own code, never the packages it uses (their headers are system headers). Installed
+# with the libraries (cmake/install.cmake) as Ostrevane::options: what changes results or the
+# ABI (-ffp-contract=off, 64-bit file offsets, SSE2 arithmetic) reaches a consumer's code too;
+# the warnings stay the project's own.
 add_library(ostrevane_options INTERFACE)
 add_library(ostrevane::options ALIAS ostrevane_options)
+set_target_properties(ostrevane_options PROPERTIES EXPORT_NAME options)
+set_property(GLOBAL APPEND PROPERTY OSTREVANE_INSTALLED_LIBRARIES ostrevane_options)
 target_compile_options(ostrevane_options INTERFACE
-  -Wall -Wextra -Wpedantic
+  "$<BUILD_INTERFACE:-Wall;-Wextra;-Wpedantic>"
   # Conversions that lose or reinterpret a value, names that hide others, casts that say
   # nothing of their intent.
-  -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
+  "$<BUILD_INTERFACE:-Wconversion;-Wsign-conversion;-Wshadow;-Wold-style-cast>")
 if(OSTREVANE_WARNINGS_AS_ERRORS)
-  target_compile_options(ostrevane_options INTERFACE -Werror)
+  target_compile_options(ostrevane_options INTERFACE $<BUILD_INTERFACE:-Werror>)
 endif()
 # Floating point is part of the output: no fused multiply-add, no reassociation. The sources whose
 # arithmetic reaches the output forbid contraction themselves too
@@ -49,7 +54,10 @@ endif()
 
 # Adds a library target of the project with its alias ostrevane::NAME; without SOURCES, a
 # header-only library. DEPS are what its public headers need (consumers get them too),
-# PRIVATE_DEPS what only its sources use.
+# PRIVATE_DEPS what only its sources use (a header-only package among them as
+# $<BUILD_INTERFACE:...>: an installed static library needs nothing of it). Every such library
+# is installed (cmake/install.cmake) as Ostrevane::NAME, with the headers beside its sources (not
+# those of internal/) in include/ostrevane/<folder>/.
 function(ostrevane_library name)
   cmake_parse_arguments(arg "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(arg_SOURCES)
@@ -60,7 +68,12 @@ function(ostrevane_library name)
     set(scope INTERFACE)
   endif()
   add_library(ostrevane::${name} ALIAS ostrevane_${name})
-  target_include_directories(ostrevane_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(ostrevane_${name} ${scope}
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ostrevane>)
+  set_target_properties(ostrevane_${name} PROPERTIES EXPORT_NAME ${name})
+  set_property(GLOBAL APPEND PROPERTY OSTREVANE_INSTALLED_LIBRARIES ostrevane_${name})
+  set_property(GLOBAL APPEND PROPERTY OSTREVANE_HEADER_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(ostrevane_${name} ${scope} ostrevane::options ${arg_DEPS})
   if(arg_PRIVATE_DEPS)
     target_link_libraries(ostrevane_${name} PRIVATE ${arg_PRIVATE_DEPS})

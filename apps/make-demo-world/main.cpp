@@ -3,9 +3,10 @@
 //   make-demo-world [--full] [--seed N] [DIRECTORY]
 //
 // DIRECTORY defaults to the project data directory, the first place scenery-bake-determinism
-// looks for its archives. --full writes every landblock of the 256 × 256 world (for benchmarks)
-// instead of the 13 × 13 ring. Exit status 0 on success, 1 with an "Error: " report on failure,
-// 2 with a message naming the argument on a usage error.
+// looks for its archives; a build without one (the installed package's) needs it named. --full
+// writes every landblock of the 256 × 256 world (for benchmarks) instead of the 13 × 13 ring. Exit
+// status 0 on success, 1 with an "Error: " report on failure, 2 with a message naming the argument
+// on a usage error.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -71,8 +72,13 @@ int run(int argc, char** argv) {
                  "Another world: N in decimal digits or 0x and hexadecimal digits, at most "
                  "2^64 - 1");
   std::string directory = OSTREVANE_DATA_DIR;
-  app.add_option("DIRECTORY", directory,
-                 "Where to write the archives (default: " OSTREVANE_DATA_DIR ")");
+  // A build without a project data directory (the installed package's) has no default.
+  if (directory.empty()) {
+    app.add_option("DIRECTORY", directory, "Where to write the archives")->required();
+  } else {
+    app.add_option("DIRECTORY", directory,
+                   "Where to write the archives (default: " OSTREVANE_DATA_DIR ")");
+  }
   if (const auto exit_status = command_line::parse(app, argc, argv)) {
     return *exit_status;
   }

@@ -42,9 +42,13 @@ constexpr int kUnreadable = 2;
 // An empty --out would write into the current directory.
 constexpr const char* kEmptyOut = "--out: the path is empty";
 
-// The locations this build was configured with.
+// The locations this build was configured with, the shared one found beside the executable.
 ostrevane::bake::Locations built_in_locations() {
-  return {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR};
+  const auto executable = platform::executable_path();
+  return {OSTREVANE_DATA_DIR,
+          ostrevane::bake::shared_data_dir_beside(
+              executable ? std::optional(*executable) : std::nullopt,
+              OSTREVANE_SHARED_DATA_FROM_EXECUTABLE, OSTREVANE_SHARED_DATA_DIR)};
 }
 
 scenery_tool::Context process_context() {

@@ -32,21 +32,28 @@ namespace determinism_tool = ostrevane::determinism_tool;
 namespace formats = ostrevane::formats;
 namespace platform = ostrevane::platform;
 
-// The locations this build was configured with.
-const bake::Locations kLocations = {OSTREVANE_DATA_DIR, OSTREVANE_SHARED_DATA_DIR};
+// The locations this build was configured with, the shared one found beside the executable.
+bake::Locations built_in_locations() {
+  const auto executable = platform::executable_path();
+  return {OSTREVANE_DATA_DIR,
+          bake::shared_data_dir_beside(executable ? std::optional(*executable) : std::nullopt,
+                                       OSTREVANE_SHARED_DATA_FROM_EXECUTABLE,
+                                       OSTREVANE_SHARED_DATA_DIR)};
+}
 constexpr const char* kDefaultOutputDirectory = OSTREVANE_DEFAULT_OUT_DIR;
 
 void print(std::string_view text) { command_line::write_standard_error(text); }
 
 [[nodiscard]] std::expected<void, ErrorChain> run() {
   // Both variables are read, and both candidate lists built, before either is searched.
+  const bake::Locations locations = built_in_locations();
   bake::Environment environment;
   environment.portal_dat = platform::environment_variable("OSTREVANE_PORTAL_DAT");
   environment.cell_dat = platform::environment_variable("OSTREVANE_CELL_DAT");
   const bake::Candidates portal_candidates =
-      bake::archive_candidates(environment.portal_dat, bake::kPortalFileName, kLocations);
+      bake::archive_candidates(environment.portal_dat, bake::kPortalFileName, locations);
   const bake::Candidates cell_candidates =
-      bake::archive_candidates(environment.cell_dat, bake::kCellFileName, kLocations);
+      bake::archive_candidates(environment.cell_dat, bake::kCellFileName, locations);
   OSTREVANE_TRY(const std::string portal_path, bake::locate(portal_candidates));
   OSTREVANE_TRY(const std::string cell_path, bake::locate(cell_candidates));
   print("scenery-bake-determinism: portal=" + dat::lossy_utf8(portal_path) +

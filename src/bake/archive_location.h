@@ -17,11 +17,21 @@ namespace ostrevane::bake {
 inline constexpr std::string_view kPortalFileName = "client_portal.dat";
 inline constexpr std::string_view kCellFileName = "client_cell_1.dat";
 
-// Site-specific directories fixed when a tool is built.
+// Site-specific directories, chosen when a tool is built (the second one found beside the
+// executable at run time, shared_data_dir_beside). A location left empty is no candidate.
 struct Locations {
   std::string project_data_dir;  // first built-in archive location; the demo world goes here
   std::string shared_data_dir;   // second built-in archive location
 };
+
+// The shared base-data directory of an installed tool whose executable is at `executable`: the
+// path `from_executable` (relative, "../share/ostrevane") taken from the executable's directory,
+// its "." and ".." components resolved lexically, so that a tree moved elsewhere finds its own
+// data ("/opt/o/bin/tool" gives "/opt/o/share/ostrevane"). `fixed` instead when
+// `from_executable` is empty (a directory fixed at build time), when the executable's path is
+// unknown or has no directory, or when ".." would climb above its root.
+std::string shared_data_dir_beside(const std::optional<std::string>& executable,
+                                   std::string_view from_executable, std::string_view fixed);
 
 // The environment's choices as raw bytes; an unset variable is nothing, a set but empty one is
 // an empty string.
@@ -37,7 +47,7 @@ struct Candidates {
 };
 
 // The variable's value (a set but empty value is a candidate that never exists), then the two
-// built-in paths ending in `file_name`.
+// built-in paths ending in `file_name` (none for an empty location).
 Candidates archive_candidates(const std::optional<std::string>& variable,
                               std::string_view file_name, const Locations& locations);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace ostrevane::platform {
 
 // The command-line arguments as UTF-8. On POSIX those main received, as they are; on Windows the
@@ -30,6 +32,11 @@ class Arguments {
 // The environment variable `name` as UTF-8 (raw bytes on POSIX); nothing when it is unset, an
 // empty string when it is set but empty.
 std::optional<std::string> environment_variable(const char* name);
+
+// The absolute path of the running program's executable, as UTF-8 (raw bytes on POSIX): on Linux
+// the target of /proc/self/exe (symbolic links resolved), on Windows GetModuleFileNameW of the
+// process's own module. The system's error when it cannot say (/proc not mounted: ENOENT).
+[[nodiscard]] SystemResult<std::string> executable_path();
 
 // Makes standard output and error write their bytes unchanged: on Windows the C library's text
 // mode would write "\n" as "\r\n". Nothing to do on POSIX. Call before writing to either.

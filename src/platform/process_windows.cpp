@@ -54,6 +54,26 @@ std::optional<std::string> environment_variable(const char* name) {
   }
 }
 
+SystemResult<std::string> executable_path() {
+  // GetModuleFileNameW cuts the path short, and says ERROR_INSUFFICIENT_BUFFER, when it does not
+  // fit: tried again in a buffer twice the size.
+  std::wstring path(260, L'\0');
+  while (true) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::unexpected(windows::last_error());
+    if (length < path.size() && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      path.resize(length);
+      return windows::narrow(path);
+    }
+    if (path.size() > 32768) {
+      return std::unexpected(windows::error_from(ERROR_FILENAME_EXCED_RANGE));
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 void use_binary_standard_streams() {
   std::fflush(stdout);
   std::fflush(stderr);

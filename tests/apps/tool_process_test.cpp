@@ -196,6 +196,44 @@ TEST_F(ToolProcess, BuiltInLocationIsUsedWhenTheVariableNamesNothing) {
   EXPECT_TRUE(result.err.starts_with(start_line(builtin))) << result.err;
 }
 
+// An installed tree, moved: the tool finds the archives in the share/ostrevane of the tree it
+// runs from, wherever the tree is, after the variables and the project data directory.
+TEST_F(ToolProcess, InstalledTreeFindsItsOwnSharedDataWhereverItIsMoved) {
+  const auto install = [&](const fs::path& tree) {
+    const fs::path tool = tree / OSTREVANE_INSTALL_BINDIR / "scenery-bake-determinism";
+    fs::create_directories(tool.parent_path());
+    fs::copy_file(OSTREVANE_RELOCATABLE_TOOL_UNDER_TEST, tool);
+    fs::permissions(tool, fs::perms::owner_all);
+    write_world(tree / OSTREVANE_INSTALL_DATADIR / "ostrevane",
+                write::encode_region(small_region()));
+    return tool;
+  };
+  const auto run_installed = [&](const fs::path& tool) {
+    return run_process(tool.string(), {}, {{"OSTREVANE_DETERMINISM_OUT", (dir_ / "out").string()}},
+                       dir_.string());
+  };
+  const fs::path tool = install(dir_ / "tree");
+  ProcessResult result = run_installed(tool);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(
+      result.err.starts_with(start_line(dir_ / "tree" / OSTREVANE_INSTALL_DATADIR / "ostrevane")))
+      << result.err;
+
+  fs::rename(dir_ / "tree", dir_ / "moved");
+  result = run_installed(dir_ / "moved" / OSTREVANE_INSTALL_BINDIR / "scenery-bake-determinism");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(
+      result.err.starts_with(start_line(dir_ / "moved" / OSTREVANE_INSTALL_DATADIR / "ostrevane")))
+      << result.err;
+
+  // The project data directory still comes first.
+  const fs::path builtin = fs::path(OSTREVANE_TEST_BUILTIN_DIR) / "data";
+  write_world(builtin, write::encode_region(small_region()));
+  result = run_installed(dir_ / "moved" / OSTREVANE_INSTALL_BINDIR / "scenery-bake-determinism");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(result.err.starts_with(start_line(builtin))) << result.err;
+}
+
 TEST_F(ToolProcess, PathsThatAreNotUtf8AreShownWithReplacementCharacters) {
   const fs::path world = dir_ / "w\xFFrld";  // a byte that is not UTF-8
   write_world(world, write::encode_region(small_region()));

@@ -8,8 +8,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace ostrevane::platform {
 namespace {
@@ -76,6 +79,17 @@ TEST(Arguments, AreTheProcesssAsUtf8) {
     EXPECT_EQ(arguments.values()[i], expected[static_cast<std::size_t>(i)]) << i;
   }
   EXPECT_EQ(arguments.values()[arguments.count()], nullptr);
+}
+
+TEST(ExecutablePath, IsThisTestProgramsAbsolutePath) {
+  const SystemResult<std::string> path = executable_path();
+  ASSERT_TRUE(path) << path.error().message();
+  const std::filesystem::path program = path_from_utf8(*path);
+  EXPECT_TRUE(program.is_absolute()) << *path;
+  EXPECT_EQ(program.stem(), "platform_tests") << *path;
+  EXPECT_TRUE(std::filesystem::is_regular_file(program)) << *path;
+  // Symbolic links resolved: the path the system itself would call the program's own.
+  EXPECT_EQ(std::filesystem::canonical(program), program) << *path;
 }
 
 }  // namespace
