@@ -41,6 +41,14 @@
 #define OSTREVANE_API
 #endif
 
+/* The enumerations are int-sized. In C++ they say so, so that any int a caller passes is a value
+ * of the type, which the library then refuses when it is none of the enumerators. */
+#ifdef __cplusplus
+#define OSTREVANE_ENUM_INT : int
+#else
+#define OSTREVANE_ENUM_INT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -56,7 +64,7 @@ OSTREVANE_API const char* ostrevane_version_string(void);
 
 /* ---- Errors ---- */
 
-typedef enum ostrevane_status {
+typedef enum ostrevane_status OSTREVANE_ENUM_INT {
   OSTREVANE_OK = 0,
   /* A NULL pointer, a world the library did not hand out, an enumerator out of range, a
    * landblock id beyond 0xFFFF, an area whose first corner is past its last, too many jobs. */
@@ -120,7 +128,7 @@ OSTREVANE_API void ostrevane_world_free(ostrevane_world* world);
 /* The maths that computes the turns and the scale draws: the C library's, as the bake is defined
  * (its last bits may differ between platforms), or the project's own, the same bits
  * everywhere. */
-typedef enum ostrevane_maths {
+typedef enum ostrevane_maths OSTREVANE_ENUM_INT {
   OSTREVANE_MATHS_SYSTEM = 0,
   OSTREVANE_MATHS_PORTABLE = 1
 } ostrevane_maths;
@@ -156,7 +164,7 @@ OSTREVANE_API void ostrevane_placements_free(ostrevane_placement* placements);
 
 /* How a line writes its floats: six decimals (the form of the tools' bakes and of every reader of
  * bake files), or exact, the shortest text that reads back to the same float. */
-typedef enum ostrevane_float_form {
+typedef enum ostrevane_float_form OSTREVANE_ENUM_INT {
   OSTREVANE_FLOATS_SIX = 0,
   OSTREVANE_FLOATS_EXACT = 1
 } ostrevane_float_form;
@@ -206,9 +214,12 @@ OSTREVANE_API ostrevane_status ostrevane_bake_world(const ostrevane_world* world
 
 /* ---- Records ---- */
 
-typedef enum ostrevane_archive { OSTREVANE_PORTAL = 0, OSTREVANE_CELL = 1 } ostrevane_archive;
+typedef enum ostrevane_archive OSTREVANE_ENUM_INT {
+  OSTREVANE_PORTAL = 0,
+  OSTREVANE_CELL = 1
+} ostrevane_archive;
 
-typedef enum ostrevane_json_layout {
+typedef enum ostrevane_json_layout OSTREVANE_ENUM_INT {
   OSTREVANE_JSON_INDENTED = 0, /* one member or element per line: `ostrevane-dat show` */
   OSTREVANE_JSON_COMPACT = 1   /* one line: `ostrevane-dat show --compact` */
 } ostrevane_json_layout;
