@@ -90,12 +90,14 @@ typedef struct ostrevane_error ostrevane_error;
  * never freed. */
 OSTREVANE_API const char* ostrevane_status_name(ostrevane_status status);
 
-/* The error's status; OSTREVANE_OK for NULL. */
+/* The error's status; OSTREVANE_OK for NULL, OSTREVANE_ERROR_INVALID_ARGUMENT for a pointer that
+ * is no error of the library's (or one freed). */
 OSTREVANE_API ostrevane_status ostrevane_error_status(const ostrevane_error* error);
 
 /* The error's report: the outermost message, then, when there are causes, an empty line,
  * "Caused by:" and the causes, as the tools print it after "Error: " (without a final line
- * break). "" for NULL. Valid until the error is freed. */
+ * break). "" for NULL and for a pointer that is no error of the library's. Valid until the error is
+ * freed. */
 OSTREVANE_API const char* ostrevane_error_message(const ostrevane_error* error);
 
 OSTREVANE_API void ostrevane_error_free(ostrevane_error* error);
