@@ -44,18 +44,20 @@ std::expected<OpenWorld, error_chain::ErrorChain> open_world(std::string portal_
                    std::move(*cell), std::move(*region)};
 }
 
-std::expected<OpenWorld, error_chain::ErrorChain> open_named_world(std::string portal_path,
-                                                                   std::string cell_path) {
+namespace {
+
+// The named world of two opened archives: the region read, or a portal archive without it
+// described by what it holds.
+[[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> named_world(std::string portal_path,
+                                                                            std::string cell_path,
+                                                                            dat::DatDatabase portal,
+                                                                            dat::DatDatabase cell) {
   const std::string portal_shown = dat::lossy_utf8(portal_path);
-  auto portal = open_archive(portal_path, "open portal archive " + portal_shown);
-  if (!portal) return std::unexpected(std::move(portal).error());
-  auto cell = open_archive(cell_path, "open cell archive " + dat::lossy_utf8(cell_path));
-  if (!cell) return std::unexpected(std::move(cell).error());
-  if (portal->find(kRegionFileId) == nullptr) {
+  if (portal.find(kRegionFileId) == nullptr) {
     std::string text = "the portal archive " + portal_shown +
-                       " holds no region record 0x13000000; " + describe_contents(*portal);
+                       " holds no region record 0x13000000; " + describe_contents(portal);
     bool landblocks = false;
-    for (const dat::DatFileEntry& entry : portal->entries()) {
+    for (const dat::DatFileEntry& entry : portal.entries()) {
       const auto kind = inspect::record_kind_of_id(entry.id);
       landblocks = landblocks || kind == inspect::RecordKind::kCellLandblock ||
                    kind == inspect::RecordKind::kLandblockInfo;
@@ -63,13 +65,46 @@ std::expected<OpenWorld, error_chain::ErrorChain> open_named_world(std::string p
     if (landblocks) text += ": is it the cell archive?";
     return std::unexpected(error_chain::ErrorChain(std::move(text)));
   }
-  auto region = load_region(*portal);
+  auto region = load_region(portal);
   if (!region) {
     return std::unexpected(std::move(region).error().context(
         "read the region record 0x13000000 of the portal archive " + portal_shown));
   }
-  return OpenWorld{std::move(portal_path), std::move(cell_path), std::move(*portal),
-                   std::move(*cell), std::move(*region)};
+  return OpenWorld{std::move(portal_path), std::move(cell_path), std::move(portal), std::move(cell),
+                   std::move(*region)};
+}
+
+// The archive held in `bytes`, its failure wrapped in `context`.
+[[nodiscard]] std::expected<dat::DatDatabase, error_chain::ErrorChain> open_memory_archive(
+    std::span<const std::uint8_t> bytes, const std::string& context) {
+  auto archive = dat::DatDatabase::open_memory(bytes);
+  if (!archive)
+    return std::unexpected(error_chain::ErrorChain::from(archive.error()).context(context));
+  return std::move(*archive);
+}
+
+}  // namespace
+
+std::expected<OpenWorld, error_chain::ErrorChain> open_named_world(std::string portal_path,
+                                                                   std::string cell_path) {
+  auto portal = open_archive(portal_path, "open portal archive " + dat::lossy_utf8(portal_path));
+  if (!portal) return std::unexpected(std::move(portal).error());
+  auto cell = open_archive(cell_path, "open cell archive " + dat::lossy_utf8(cell_path));
+  if (!cell) return std::unexpected(std::move(cell).error());
+  return named_world(std::move(portal_path), std::move(cell_path), std::move(*portal),
+                     std::move(*cell));
+}
+
+std::expected<OpenWorld, error_chain::ErrorChain> open_named_memory_world(
+    std::span<const std::uint8_t> portal_bytes, std::string portal_name,
+    std::span<const std::uint8_t> cell_bytes, std::string cell_name) {
+  auto portal =
+      open_memory_archive(portal_bytes, "open portal archive " + dat::lossy_utf8(portal_name));
+  if (!portal) return std::unexpected(std::move(portal).error());
+  auto cell = open_memory_archive(cell_bytes, "open cell archive " + dat::lossy_utf8(cell_name));
+  if (!cell) return std::unexpected(std::move(cell).error());
+  return named_world(std::move(portal_name), std::move(cell_name), std::move(*portal),
+                     std::move(*cell));
 }
 
 }  // namespace ostrevane::bake

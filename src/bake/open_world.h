@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 
 #include "dat/dat_database.h"
@@ -42,5 +43,12 @@ struct OpenWorld {
 // once the area is known (check_cell_archive).
 [[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> open_named_world(
     std::string portal_path, std::string cell_path);
+
+// As open_named_world, for archives held in memory and named `portal_name` and `cell_name` in
+// the errors ("open portal archive {portal_name}", ...). The bytes are borrowed: they must stay
+// unchanged and outlive the world.
+[[nodiscard]] std::expected<OpenWorld, error_chain::ErrorChain> open_named_memory_world(
+    std::span<const std::uint8_t> portal_bytes, std::string portal_name,
+    std::span<const std::uint8_t> cell_bytes, std::string cell_name);
 
 }  // namespace ostrevane::bake

@@ -40,6 +40,13 @@ struct FileDigest {
   return digest;
 }
 
+// The bytes of an archive held in memory, digested.
+FileDigest digest_bytes(std::span<const std::uint8_t> bytes) {
+  digest::Sha256 hash;
+  hash.update(bytes);
+  return {bytes.size(), digest::to_hex(hash.finish())};
+}
+
 }  // namespace
 
 std::string cpu_maths_features() {
@@ -51,13 +58,17 @@ std::string cpu_maths_features() {
   return text.empty() ? "none" : text;
 }
 
-std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenance(
-    const ProvenanceInputs& inputs) {
+namespace {
+
+// The rows, each archive digested by `digest(name, path)`.
+template <class Digest>
+[[nodiscard]] std::expected<std::vector<ManifestField>, error_chain::ErrorChain> provenance_rows(
+    const ProvenanceInputs& inputs, Digest&& digest_archive) {
   std::vector<ManifestField> rows;
   rows.push_back({"tool_version", inputs.tool_version});
   for (const auto& [name, path] :
        {std::pair{"portal", &inputs.portal_path}, std::pair{"cell", &inputs.cell_path}}) {
-    auto digest = digest_file(*path);
+    std::expected<FileDigest, error_chain::ErrorChain> digest = digest_archive(name, *path);
     if (!digest) return std::unexpected(std::move(digest).error());
     const std::string key = name;
     rows.push_back({key + "_path", *path});
@@ -71,6 +82,22 @@ std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenan
   rows.push_back({"cpu_maths_features", cpu_maths_features()});
   rows.push_back({"floats", std::string(landblock_files::float_form_name(inputs.floats))});
   return rows;
+}
+
+}  // namespace
+
+std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenance(
+    const ProvenanceInputs& inputs) {
+  return provenance_rows(
+      inputs, [](std::string_view, const std::string& path) { return digest_file(path); });
+}
+
+std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenance(
+    const ProvenanceInputs& inputs, const ArchiveBytes& in_memory) {
+  return provenance_rows(inputs, [&in_memory](std::string_view name, const std::string&) {
+    return std::expected<FileDigest, error_chain::ErrorChain>(
+        digest_bytes(name == "portal" ? in_memory.portal : in_memory.cell));
+  });
 }
 
 }  // namespace ostrevane::bake_manifest

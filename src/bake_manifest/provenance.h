@@ -4,7 +4,9 @@
 // maths may use, and the float form of the landblock files.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,22 @@ struct ProvenanceInputs {
   landblock_files::FloatForm floats = landblock_files::FloatForm::kSix;
 };
 
+// The bytes of both archives, for archives held in memory.
+struct ArchiveBytes {
+  std::span<const std::uint8_t> portal;
+  std::span<const std::uint8_t> cell;
+};
+
 // The rows, in the order a manifest holds them: tool_version, portal_path, portal_size,
 // portal_sha256, cell_path, cell_size, cell_sha256, os, arch, compiler, c_library,
-// cpu_maths_features, floats. Reads each archive once, start to end, to digest it; fails with
-// "read {path}" when it cannot.
+// cpu_maths_features, floats. Reads each archive once, start to end, to digest it (or its bytes,
+// when held in memory); fails with "read {path}" when it cannot.
 [[nodiscard]] std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenance(
     const ProvenanceInputs& inputs);
+
+// The same for archives held in memory: their bytes are digested, and the paths only name them.
+[[nodiscard]] std::expected<std::vector<ManifestField>, error_chain::ErrorChain> bake_provenance(
+    const ProvenanceInputs& inputs, const ArchiveBytes& in_memory);
 
 // The CPU features the C library's maths may use, as the cpu_maths_features row says them:
 // "fma avx2", "fma", "avx2", "none", or "unknown" where the library cannot say.

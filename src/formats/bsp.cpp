@@ -252,27 +252,39 @@ std::expected<BspNode, ParseError> BspNode::read(ByteCursor& cursor, BspTreeKind
   return TreeReader(cursor, kind).tree();
 }
 
-BspNode::~BspNode() {
-  // Detach the subtrees level by level so that releasing a deep tree never recurses.
-  std::vector<std::unique_ptr<BspNode>> pending;
-  const auto detach = [&pending](BspNode& node) {
-    auto take = [&pending](std::unique_ptr<BspNode>& child) {
-      if (child) pending.push_back(std::move(child));
-    };
-    if (auto* internal = std::get_if<InternalNode>(&node.form)) {
-      take(internal->pos_child);
-      take(internal->neg_child);
-    } else if (auto* portal = std::get_if<BspPortal>(&node.form)) {
-      take(portal->pos_child);
-      take(portal->neg_child);
+namespace {
+
+// Releases the tree without recursing and without allocating (a destructor must not fail, even
+// out of memory): while the node at hand has a positive subtree, that subtree is rotated up
+// (its root's negative subtree moving under the node); a node without one is released, and its
+// negative subtree is next. A leaf has no children, so releasing one never recurses.
+void release_tree(std::unique_ptr<BspNode> root) {
+  while (root) {
+    auto [pos, neg] = child_slots(*root);
+    if (pos == nullptr) {
+      root.reset();
+    } else if (*pos == nullptr) {
+      std::unique_ptr<BspNode> next = std::move(*neg);
+      root.reset();
+      root = std::move(next);
+    } else if (auto [child_pos, child_neg] = child_slots(**pos); child_neg == nullptr) {
+      pos->reset();
+    } else {
+      std::unique_ptr<BspNode> child = std::move(*pos);
+      *pos = std::move(*child_neg);
+      *child_neg = std::move(root);
+      root = std::move(child);
     }
-  };
-  detach(*this);
-  while (!pending.empty()) {
-    std::unique_ptr<BspNode> node = std::move(pending.back());
-    pending.pop_back();
-    detach(*node);
   }
+}
+
+}  // namespace
+
+BspNode::~BspNode() {
+  auto [pos, neg] = child_slots(*this);
+  if (pos == nullptr) return;
+  release_tree(std::move(*pos));
+  release_tree(std::move(*neg));
 }
 
 bool operator==(const BspNode& a, const BspNode& b) {
