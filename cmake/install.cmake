@@ -63,7 +63,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OstrevaneConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/OstrevaneConfigVersion.cmake
   DESTINATION ${OSTREVANE_CMAKE_PACKAGE_DIR})
 
-
 # The demo world, generated at build time into the build tree by make-demo-world (not for a
 # cross build, whose tool would need its emulator at build time).
 if(NOT CMAKE_CROSSCOMPILING)
