@@ -66,14 +66,18 @@ struct World {
 World make_world(const WorldShape& shape) {
   Sequence seq;
   World world;
-  for (int b = 0; b < 256; ++b) world.region.land_height_table[b] = 2.0f * static_cast<float>(b);
+  for (std::size_t b = 0; b < 256; ++b) {
+    world.region.land_height_table[b] = 2.0f * static_cast<float>(b);
+  }
 
   // four terrain types, each drawing from two scene types of several scenes
   constexpr int kModels = 16;
   world.region.scene_desc.emplace();
   for (int t = 0; t < 8; ++t) {
     ostrevane::formats::SceneType type;
-    for (int s = 0; s < 3; ++s) type.scene_ids.push_back(0x12000000u + (t * 3 + s) % shape.scenes);
+    for (int s = 0; s < 3; ++s)
+      type.scene_ids.push_back(0x12000000u +
+                               static_cast<std::uint32_t>((t * 3 + s) % shape.scenes));
     world.region.scene_desc->scene_types.push_back(type);
   }
   for (int t = 0; t < 4; ++t) {
@@ -81,7 +85,7 @@ World make_world(const WorldShape& shape) {
         {"terrain", 0, {static_cast<std::uint32_t>(2 * t), static_cast<std::uint32_t>(2 * t + 1)}});
   }
   for (int s = 0; s < shape.scenes; ++s) {
-    std::vector<ObjectDesc>& objects = world.scenes[0x12000000u + s];
+    std::vector<ObjectDesc>& objects = world.scenes[0x12000000u + static_cast<std::uint32_t>(s)];
     for (int j = 0; j < shape.objects_per_scene; ++j) {
       ObjectDesc o;
       o.object_id = 0x01000000u + seq.next() % kModels;
@@ -119,7 +123,7 @@ World make_world(const WorldShape& shape) {
       }
       mesh.push_back(vertex);
     }
-    world.meshes[0x01000000u + m] = FootprintMesh(std::move(mesh));
+    world.meshes[0x01000000u + static_cast<std::uint32_t>(m)] = FootprintMesh(std::move(mesh));
   }
   for (int b = 0; b < shape.buildings; ++b) {
     const float x = seq.uniform(10, 170);

@@ -139,7 +139,7 @@ void BM_FootprintIndex(benchmark::State& state, IndexShape shape) {
   std::size_t overlapping = 0;
   for (auto _ : state) {
     const FootprintIndex index(input.added);
-    for (const Footprint& query : input.queries) overlapping += index.overlaps_any(query) ? 1 : 0;
+    for (const Footprint& query : input.queries) overlapping += index.overlaps_any(query) ? 1u : 0u;
   }
   benchmark::DoNotOptimize(overlapping);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *

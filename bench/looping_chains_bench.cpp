@@ -114,7 +114,7 @@ void run(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
   fs::remove(path);
   state.counters["archive_bytes"] = static_cast<double>(bytes.size());
   state.counters["fetched_bytes"] = static_cast<double>(fetched);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fetched));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fetched));
 }
 
 void BM_SelfLoop(benchmark::State& state) {

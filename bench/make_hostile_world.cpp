@@ -199,7 +199,7 @@ World covering_buildings(int scale) {
     info.buildings.push_back(building);
   }
   std::vector<formats::ObjectDesc> list;
-  for (int i = 0; i < 4; ++i) list.push_back(object(kGfxBase, 3.0f * i, 0));
+  for (int i = 0; i < 4; ++i) list.push_back(object(kGfxBase, 3.0f * static_cast<float>(i), 0));
   std::vector<write::ArchiveFile> portal = {
       {kGfxBase, gfx_bytes(kGfxBase, bush())},
       {kGfxBase + 1, gfx_bytes(kGfxBase + 1, {{-200, -200, 0}, {200, 200, 0}})},

@@ -74,7 +74,7 @@ void BM_Open(benchmark::State& state) {
   }
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["index_bytes_per_entry"] = index_bytes / static_cast<double>(entries);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * entries);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries));
 }
 
 // The reads of the block-by-block walk, in the walk's order, without parsing or indexing.

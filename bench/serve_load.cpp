@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
   const auto percentile = [&](double p) {
     return done.empty()
                ? 0.0
-               : done[std::min(done.size() - 1, static_cast<std::size_t>(p * done.size()))];
+               : done[std::min(done.size() - 1,
+                               static_cast<std::size_t>(p * static_cast<double>(done.size())))];
   };
   std::printf(
       "serve-load: %zu clients, %zu tile requests (%zu distinct tiles) in %.2f s: %.0f requests/s; "

@@ -53,7 +53,11 @@ static const char* path_in(const char* name) {
   static int next = 0;
   char* path = slots[next];
   next = (next + 1) % 4;
-  snprintf(path, sizeof slots[0], "%s/%s", work_dir, name);
+  const int length = snprintf(path, sizeof slots[0], "%s/%s", work_dir, name);
+  if (length < 0 || (size_t)length >= sizeof slots[0]) {
+    fprintf(stderr, "path too long: %s/%s\n", work_dir, name);
+    abort();
+  }
   return path;
 }
 
