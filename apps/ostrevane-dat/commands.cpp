@@ -97,17 +97,6 @@ std::string list_text(const DatDatabase& archive) {
 
 }  // namespace
 
-std::string known_kinds_text() {
-  std::string text;
-  const auto kinds = inspect::all_record_kinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-    text.append(inspect::record_kind_name(kinds[i])).append(" (");
-    text.append(inspect::record_kind_ids(kinds[i])).append(")");
-  }
-  return text;
-}
-
 std::expected<void, ErrorChain> run_info(const std::string& archive) {
   OSTREVANE_TRY(const DatDatabase opened, open_archive(archive));
   if (const std::uint32_t magic = opened.header().magic; !dat::is_known_magic(magic)) {
@@ -149,7 +138,7 @@ std::expected<void, ErrorChain> run_show(const ShowOptions& options) {
   if (!kind) {
     return std::unexpected(
         ErrorChain("no record kind for id " + hex_id(options.id) + ": show knows " +
-                   known_kinds_text() +
+                   inspect::known_kinds_text() +
                    "; name one with --as KIND, or write the file's bytes with get")
             .context("show " + where));
   }

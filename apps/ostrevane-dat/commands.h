@@ -36,7 +36,4 @@ struct ShowOptions {
 // is opened, with a message that lists the kinds and points to get.
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> run_show(const ShowOptions& options);
 
-// "region (0x13000000), scene (0x12xxxxxx), …": every kind with the ids that imply it.
-std::string known_kinds_text();
-
 }  // namespace ostrevane::dat_tool

@@ -9,26 +9,6 @@
 #include "dat/text_decode.h"
 #include "inspect/record_kind.h"
 
-namespace ostrevane::c_api {
-
-namespace {
-
-// "region (0x13000000), scene (0x12xxxxxx), ... and landblock-info (0xXXYYFFFE)".
-std::string known_kinds() {
-  std::string text;
-  const auto kinds = inspect::all_record_kinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-    text.append(inspect::record_kind_name(kinds[i])).append(" (");
-    text.append(inspect::record_kind_ids(kinds[i])).append(")");
-  }
-  return text;
-}
-
-}  // namespace
-
-}  // namespace ostrevane::c_api
-
 using namespace ostrevane::c_api;
 
 extern "C" {
@@ -74,9 +54,10 @@ ostrevane_status ostrevane_record_json(const ostrevane_world* world, ostrevane_a
     const std::string where = hex_id + " from " + ostrevane::dat::lossy_utf8(*path);
     const auto kind = ostrevane::inspect::record_kind_of_id(file_id);
     if (!kind) {
-      return failure(OSTREVANE_ERROR_DECODE, ErrorChain("no record kind for id " + hex_id +
-                                                        ": the kinds are " + known_kinds())
-                                                 .context("show " + where));
+      return failure(OSTREVANE_ERROR_DECODE,
+                     ErrorChain("no record kind for id " + hex_id + ": the kinds are " +
+                                ostrevane::inspect::known_kinds_text())
+                         .context("show " + where));
     }
     auto bytes = database->get_file(file_id);
     if (!bytes) {

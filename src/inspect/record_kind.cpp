@@ -61,4 +61,15 @@ std::optional<RecordKind> record_kind_of_id(std::uint32_t id) noexcept {
   return std::nullopt;
 }
 
+std::string known_kinds_text() {
+  std::string text;
+  const auto kinds = all_record_kinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
+    text.append(record_kind_name(kinds[i])).append(" (");
+    text.append(record_kind_ids(kinds[i])).append(")");
+  }
+  return text;
+}
+
 }  // namespace ostrevane::inspect

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ostrevane::inspect {
@@ -35,5 +36,9 @@ std::optional<RecordKind> record_kind_from_name(std::string_view name) noexcept;
 // for any other id: the archive does not mark a record's kind, and the other kinds have no
 // shape of their own.
 std::optional<RecordKind> record_kind_of_id(std::uint32_t id) noexcept;
+
+// Every kind with the ids that imply it, as the tools list them: "region (0x13000000), scene
+// (0x12xxxxxx), ... and landblock-info (0xXXYYFFFE)".
+std::string known_kinds_text();
 
 }  // namespace ostrevane::inspect

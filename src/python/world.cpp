@@ -26,19 +26,6 @@ bool in_cell_archive(inspect::RecordKind kind) {
   return kind == inspect::RecordKind::kCellLandblock || kind == inspect::RecordKind::kLandblockInfo;
 }
 
-// "region (0x13000000), scene (0x12xxxxxx), ... and landblock-info (0xXXYYFFFE)": the kinds a
-// record can be read as, as ostrevane-dat names them.
-std::string known_kinds() {
-  std::string text;
-  const auto kinds = inspect::all_record_kinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-    text.append(inspect::record_kind_name(kinds[i])).append(" (");
-    text.append(inspect::record_kind_ids(kinds[i])).append(")");
-  }
-  return text;
-}
-
 }  // namespace
 
 std::expected<World, ErrorChain> World::open(std::string portal_path, std::string cell_path) {
@@ -122,7 +109,7 @@ std::expected<std::string, ErrorChain> World::record_json(
   const std::string where = hex_id(id) + " from " + dat::lossy_utf8(path);
   if (!chosen) {
     return std::unexpected(ErrorChain("no record kind for id " + hex_id(id) + ": show knows " +
-                                      known_kinds() + "; name one with kind=KIND")
+                                      inspect::known_kinds_text() + "; name one with kind=KIND")
                                .context("show " + where));
   }
   auto bytes = (cell ? world_.cell : world_.portal).get_file(id);
