@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
   take("cell_landblock", small.terrain, 17);
 
   // The small world at every vertex, and demo landblocks with and without buildings.
-  for (std::uint8_t options : {0, 1}) {
+  for (const std::uint8_t options : {std::uint8_t{0}, std::uint8_t{1}}) {
     fuzz::BakeInputWriter input(options, 0xA9B4);
     input.part(small.region);
     input.part(small.terrain);
@@ -428,8 +428,8 @@ int main(int argc, char** argv) {
     auto info = formats::LandblockInfo::unpack(cursor);
     if (!info || info->buildings.empty()) continue;
     // Small models only: the seeds stay a few kilobytes, quick to mutate.
-    corpus.add("bake", demo_bake_input(with_buildings % 2, static_cast<std::uint16_t>(id >> 16),
-                                       portal, cell, 2048));
+    corpus.add("bake", demo_bake_input(static_cast<std::uint8_t>(with_buildings % 2),
+                                       static_cast<std::uint16_t>(id >> 16), portal, cell, 2048));
     ++with_buildings;
   }
   corpus.add("bake", demo_bake_input(1, 0xA9B4, portal, cell, SIZE_MAX));

@@ -83,10 +83,13 @@ void ChainReader::cover(Walk& walk, std::uint64_t lo, std::uint64_t hi) {
   const std::uint64_t old_end = window_start_ + window_size_;
   const bool keeps = window_size_ != 0 && lo <= old_start && old_end <= hi;
   std::uint8_t* storage =
-      keeps ? window_storage(size, window_size_, old_start - lo) : window_storage(size, 0, 0);
+      keeps ? window_storage(size, window_size_, static_cast<std::size_t>(old_start - lo))
+            : window_storage(size, 0, 0);
   window_size_ = 0;
   auto part = [&](std::uint64_t from, std::uint64_t to) {
-    return from == to || read_source(walk, from, {storage + (from - lo), to - from}).has_value();
+    return from == to ||
+           read_source(walk, from, {storage + (from - lo), static_cast<std::size_t>(to - from)})
+               .has_value();
   };
   if (keeps ? part(lo, old_start) && part(old_end, hi) : part(lo, hi)) {
     window_start_ = lo;

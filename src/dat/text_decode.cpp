@@ -111,7 +111,8 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
   while (i + 1 < bytes.size()) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    const char32_t unit = big_endian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+    const char32_t unit =
+        big_endian ? static_cast<char32_t>(b0 << 8 | b1) : static_cast<char32_t>(b1 << 8 | b0);
     if (lead != 0) {
       const char32_t pending = lead;
       lead = 0;

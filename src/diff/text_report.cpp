@@ -29,7 +29,7 @@ std::string printable(std::string_view bytes) {
   return out;
 }
 
-std::string count(std::size_t n, const char* one, const char* many) {
+std::string count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 

@@ -362,7 +362,7 @@ bool LandblockBake<kObserved>::on_road(float px, float py) const {
   // in 64 bits: no overflow whatever the saturated indices
   const std::uint64_t e = static_cast<std::uint64_t>(qx) * 9 + static_cast<std::uint64_t>(qy);
   if (e >= landblock_.terrain.size()) return false;
-  return (landblock_.terrain[e] & kRoadBits) != 0;
+  return (landblock_.terrain[static_cast<std::size_t>(e)] & kRoadBits) != 0;
 }
 
 template <bool kObserved>

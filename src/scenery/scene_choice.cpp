@@ -22,9 +22,10 @@ const std::vector<std::uint32_t>* scene_ids_of(const formats::Region& region,
 
 std::size_t scene_index(std::size_t scene_count, std::uint32_t global_x, std::uint32_t global_y) {
   // the index is forced into range whatever the rounding
-  const std::size_t k = saturating_cast<std::uint64_t>(static_cast<double>(scene_count) *
-                                                       unit_random(scene_hash(global_x, global_y)));
-  return k < scene_count ? k : 0;
+  // and compared in 64 bits, so that a 32-bit build cannot cut a large draw into range
+  const std::uint64_t k = saturating_cast<std::uint64_t>(
+      static_cast<double>(scene_count) * unit_random(scene_hash(global_x, global_y)));
+  return k < scene_count ? static_cast<std::size_t>(k) : 0;
 }
 
 std::optional<std::uint32_t> vertex_scene(const formats::Region& region, std::uint16_t landblock_id,

@@ -64,8 +64,8 @@ std::uint32_t write_subtree(ArchiveImage& image, std::span<const dat::DatFileEnt
     while (subtree_capacity(height) < n) ++height;
     // As few children as the lower levels can hold, the entries spread evenly between them.
     const std::uint64_t child_capacity = subtree_capacity(height - 1);
-    const std::size_t children =
-        std::max<std::size_t>(2, (n + 1 + child_capacity) / (child_capacity + 1));
+    const std::size_t children = std::max<std::size_t>(
+        2, static_cast<std::size_t>((n + 1 + child_capacity) / (child_capacity + 1)));
     const std::size_t below = n - (children - 1);
     std::size_t at = 0;
     for (std::size_t c = 0; c < children; ++c) {

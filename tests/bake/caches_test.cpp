@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 
 #include "area/area.h"
@@ -83,7 +84,8 @@ class Caches : public ::testing::Test {
     const dat::DatFileEntry* entry = archive.find(id);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->size, replacement.size());
-    std::copy(replacement.begin(), replacement.end(), bytes_.begin() + entry->offset + 4);
+    std::copy(replacement.begin(), replacement.end(),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(entry->offset + 4));
     std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(entry->offset + 4);
     file.write(reinterpret_cast<const char*>(replacement.data()),
