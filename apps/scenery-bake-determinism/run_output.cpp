@@ -21,8 +21,10 @@ std::expected<void, error_chain::ErrorChain> write_runs(const std::string& out,
     }
   }
   for (const auto& [dir, run] : {std::pair{&dir1, &run1}, std::pair{&dir2, &run2}}) {
+    auto files = landblock_files::OutputFiles::open(*dir);
+    if (!files) return std::unexpected(std::move(files).error());
     for (const landblock_files::LandblockLines& lines : *run) {
-      auto written = landblock_files::write_landblock_file(*dir, lines);
+      auto written = landblock_files::write_landblock_file(*files, lines);
       if (!written) return written;
     }
   }

@@ -1,8 +1,6 @@
 #include "landblock_files/landblock_file.h"
 
 #include "dat/strings.h"
-#include "landblock_files/output_file.h"
-#include "platform/paths.h"
 
 namespace ostrevane::landblock_files {
 
@@ -35,10 +33,9 @@ std::optional<std::uint16_t> landblock_of_file_name(std::string_view name) {
   return static_cast<std::uint16_t>(id);
 }
 
-std::expected<void, error_chain::ErrorChain> write_landblock_file(std::string_view directory,
+std::expected<void, error_chain::ErrorChain> write_landblock_file(const OutputFiles& directory,
                                                                   const LandblockLines& lines) {
-  return write_file_whole(platform::join_path(directory, landblock_file_name(lines.id)),
-                          lines.text);
+  return directory.write(landblock_file_name(lines.id), lines.text);
 }
 
 }  // namespace ostrevane::landblock_files

@@ -9,6 +9,7 @@
 
 #include "error_chain/error_chain.h"
 #include "landblock_files/landblock_lines.h"
+#include "landblock_files/output_file.h"
 
 namespace ostrevane::landblock_files {
 
@@ -21,9 +22,9 @@ std::string landblock_file_name(std::uint16_t id);
 // The landblock whose file is named `name` (upper-case digits only), or nothing.
 std::optional<std::uint16_t> landblock_of_file_name(std::string_view name);
 
-// Writes the landblock's lines to its file in `directory`, creating or truncating it. Fails with
+// Writes the landblock's lines to its file in the directory, creating or replacing it. Fails with
 // "write {path}" caused by the operating system's text.
 [[nodiscard]] std::expected<void, error_chain::ErrorChain> write_landblock_file(
-    std::string_view directory, const LandblockLines& lines);
+    const OutputFiles& directory, const LandblockLines& lines);
 
 }  // namespace ostrevane::landblock_files

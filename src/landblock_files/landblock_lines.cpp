@@ -8,22 +8,29 @@
 
 namespace ostrevane::landblock_files {
 
-LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements,
-                               FloatForm form) {
-  LandblockLines lines;
+void format_landblock_lines(LandblockLines& lines, std::uint16_t id,
+                            std::span<const scenery::Placement> placements, FloatForm form) {
   lines.id = id;
   lines.count = static_cast<std::uint32_t>(placements.size());
+  lines.text.clear();
+  lines.text.reserve(placements.size() * kMaxPlacementLineLength);
+  for (const scenery::Placement& placement : placements) {
+    append_placement_line(lines.text, placement, form);
+    lines.text.push_back('\n');
+  }
+}
+
+LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements,
+                               FloatForm form) {
   // Formatted into a scratch buffer with room for the longest lines, kept by the thread from one
   // landblock to the next, then copied into one of exactly its size: both runs' lines stay in
   // memory until they are written.
-  thread_local std::string scratch;
-  scratch.clear();
-  scratch.reserve(placements.size() * kMaxPlacementLineLength);
-  for (const scenery::Placement& placement : placements) {
-    append_placement_line(scratch, placement, form);
-    scratch.push_back('\n');
-  }
-  lines.text.assign(scratch);
+  thread_local LandblockLines scratch;
+  format_landblock_lines(scratch, id, placements, form);
+  LandblockLines lines;
+  lines.id = id;
+  lines.count = scratch.count;
+  lines.text.assign(scratch.text);
   return lines;
 }
 

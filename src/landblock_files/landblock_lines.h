@@ -26,6 +26,13 @@ struct LandblockLines {
 LandblockLines landblock_lines(std::uint16_t id, std::span<const scenery::Placement> placements,
                                FloatForm form = FloatForm::kSix);
 
+// The same lines formatted into `lines`, whose buffer keeps its room from one landblock to the
+// next: for a caller that is done with each landblock's lines before the next (a bake writing
+// its files), where landblock_lines would allocate and copy every landblock's.
+void format_landblock_lines(LandblockLines& lines, std::uint16_t id,
+                            std::span<const scenery::Placement> placements,
+                            FloatForm form = FloatForm::kSix);
+
 // The lines of a file's bytes, without their line feeds (a last line without one counts too).
 std::vector<std::string_view> split_lines(std::string_view text);
 

@@ -36,18 +36,20 @@ namespace {
 class Run {
  public:
   Run(const bake::BakeInputs& inputs, std::span<const std::uint16_t> ids,
-      const AreaBakeOptions& options)
-      : inputs_(inputs), ids_(ids), options_(options), rows_(ids.size()) {}
+      const AreaBakeOptions& options, const landblock_files::OutputFiles* out)
+      : inputs_(inputs), ids_(ids), options_(options), out_(out), rows_(ids.size()) {}
 
   // Bakes landblocks until none is left; after_each runs after every landblock.
   template <typename AfterEach>
   void work(bake::BakeCaches& caches, AfterEach after_each) {
     try {
+      // The worker's lines, their room kept from one landblock to the next.
+      landblock_files::LandblockLines lines;
       while (!failed_.load(std::memory_order_relaxed)) {
         const std::size_t taken = next_.fetch_add(1);
         if (taken >= ids_.size()) break;
         const std::size_t slot = options_.reverse_order ? ids_.size() - 1 - taken : taken;
-        if (auto done = bake_one(caches, slot); !done) {
+        if (auto done = bake_one(caches, slot, lines); !done) {
           fail(std::move(done).error());
           break;
         }
@@ -107,16 +109,15 @@ class Run {
   }
 
  private:
-  [[nodiscard]] std::expected<void, error_chain::ErrorChain> bake_one(bake::BakeCaches& caches,
-                                                                      std::size_t slot) {
+  [[nodiscard]] std::expected<void, error_chain::ErrorChain> bake_one(
+      bake::BakeCaches& caches, std::size_t slot, landblock_files::LandblockLines& lines) {
     const std::uint16_t id = ids_[slot];
     std::vector<scenery::Placement> placements =
         bake::bake_landblock_from_archives(inputs_, caches, id);
     if (options_.adjust_placements) options_.adjust_placements(id, placements);
-    const landblock_files::LandblockLines lines =
-        landblock_files::landblock_lines(id, placements, options_.floats);
-    if (options_.out_dir) {
-      auto written = landblock_files::write_landblock_file(*options_.out_dir, lines);
+    landblock_files::format_landblock_lines(lines, id, placements, options_.floats);
+    if (out_ != nullptr) {
+      auto written = landblock_files::write_landblock_file(*out_, lines);
       if (!written) return written;
     }
     rows_[slot] = bake_manifest::manifest_row(lines, placements);
@@ -134,6 +135,7 @@ class Run {
   const bake::BakeInputs& inputs_;
   std::span<const std::uint16_t> ids_;
   const AreaBakeOptions& options_;
+  const landblock_files::OutputFiles* out_;  // none when the files are not written
   std::vector<bake_manifest::ManifestRow> rows_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> done_{0};
@@ -154,7 +156,13 @@ std::expected<AreaBakeResult, error_chain::ErrorChain> bake_area(const bake::Bak
                                                                  CachePool& caches) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t jobs = std::max<std::size_t>(1, std::min(options.jobs, ids.size()));
-  Run run(inputs, ids, options);
+  std::optional<landblock_files::OutputFiles> out;
+  if (options.out_dir) {
+    auto opened = landblock_files::OutputFiles::open(*options.out_dir);
+    if (!opened) return std::unexpected(std::move(opened).error());
+    out.emplace(std::move(*opened));
+  }
+  Run run(inputs, ids, options, out ? &*out : nullptr);
   if (jobs == 1) {
     // No thread for one job: the calling thread does the work.
     run.work_alone(caches.worker(0), start);

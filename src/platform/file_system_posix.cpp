@@ -69,24 +69,38 @@ std::atomic<std::uint64_t> next_temporary{0};
 
 }  // namespace
 
+std::uint64_t posix::next_temporary_number() { return next_temporary.fetch_add(1); }
+
+SystemResult<int> posix::create_new_file(int directory, const char* name,
+                                         std::filesystem::perms permissions) {
+  // O_EXCL: a new file of our own, never one (or a link) already there.
+  const int fd = ::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
+  if (fd < 0) return std::unexpected(last_error());
+  return fd;
+}
+
+SystemResult<void> posix::write_and_rename(int fd, std::span<const std::byte> bytes, int directory,
+                                           const char* temporary, const char* name) {
+  SystemResult<void> written = write_all(fd, bytes);
+  if (::close(fd) != 0 && written) written = std::unexpected(last_error());
+  // rename replaces whatever is at `name`, a link included, in one step.
+  if (written && ::renameat(directory, temporary, directory, name) != 0) {
+    written = std::unexpected(last_error());
+  }
+  if (!written) (void)::unlinkat(directory, temporary, 0);
+  return written;
+}
+
 SystemResult<void> write_file(const std::filesystem::path& path, std::span<const std::byte> bytes,
                               std::filesystem::perms permissions) {
   const std::filesystem::path temporary =
       path.parent_path() / temporary_name_for(path.filename().native(),
                                               static_cast<std::uint64_t>(::getpid()),
-                                              next_temporary.fetch_add(1));
-  // O_EXCL: a new file of our own, never one (or a link) already there.
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>(permissions));
-  if (fd < 0) return std::unexpected(posix::last_error());
-  SystemResult<void> written = write_all(fd, bytes);
-  if (::close(fd) != 0 && written) written = std::unexpected(posix::last_error());
-  // rename replaces whatever is at `path`, a link included, in one step.
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = std::unexpected(posix::last_error());
-  }
-  if (!written) (void)::unlink(temporary.c_str());
-  return written;
+                                              posix::next_temporary_number());
+  auto fd = posix::create_new_file(AT_FDCWD, temporary.c_str(), permissions);
+  if (!fd) return std::unexpected(fd.error());
+  return posix::write_and_rename(*fd, bytes, AT_FDCWD, temporary.c_str(), path.c_str());
 }
 
 SystemResult<void> remove_file(const std::filesystem::path& path) {

@@ -52,7 +52,9 @@ TEST(LandblockFile, WritesTheLinesOrFailsWithItsPath) {
   const std::filesystem::path dir = temp.path() / "out";
   std::filesystem::create_directories(dir);
   const LandblockLines lines{0xA9B4, "l1\nl2\n", 2};
-  ASSERT_TRUE(write_landblock_file(dir.string(), lines));
+  const auto out = OutputFiles::open(dir.string());
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(write_landblock_file(*out, lines));
   EXPECT_EQ(slurp(dir / "0xA9B4.scenery.jsonl"), "l1\nl2\n");
 
   const std::string path = dir.string() + "/0xA9B5.scenery.jsonl";
@@ -60,7 +62,7 @@ TEST(LandblockFile, WritesTheLinesOrFailsWithItsPath) {
   if (!permissions_stop_writes()) {
     // A directory where the file should be stops everyone.
     std::filesystem::create_directories(dir / "0xA9B5.scenery.jsonl");
-    auto written = write_landblock_file(dir.string(), other);
+    auto written = write_landblock_file(*out, other);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().report(),
               "write " + path + "\n\nCaused by:\n    Is a directory (os error 21)");
@@ -68,7 +70,7 @@ TEST(LandblockFile, WritesTheLinesOrFailsWithItsPath) {
   }
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto written = write_landblock_file(dir.string(), other);
+  auto written = write_landblock_file(*out, other);
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
   ASSERT_FALSE(written);
