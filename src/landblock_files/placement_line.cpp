@@ -64,6 +64,13 @@ char* digits_ending_at(char* end, std::uint64_t value) {
   return end;
 }
 
+// The number of decimal digits of `value`.
+int decimal_length(std::uint64_t value) {
+  int length = 1;
+  for (; value >= 100; value /= 100) length += 2;
+  return value >= 10 ? length + 1 : length;
+}
+
 // Copies `text` to `out`: where the copy ends.
 char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -80,10 +87,9 @@ char* put_line_float(char* out, float value) {
   // the exact millionths where they fit, which is every value of a landblock and far beyond.
   if (const auto n = millionths(std::fabs(value))) {
     if (std::signbit(value)) *out++ = '-';
-    char whole[24];
-    char* const whole_end = whole + sizeof whole;
-    const char* const first = digits_ending_at(whole_end, *n / kMillion);
-    out = put(out, std::string_view(first, static_cast<std::size_t>(whole_end - first)));
+    const std::uint64_t whole = *n / kMillion;
+    out += decimal_length(whole);
+    digits_ending_at(out, whole);
     *out++ = '.';
     const auto fraction = static_cast<std::uint32_t>(*n % kMillion);
     std::memcpy(out, kDigitPairs + 2 * (fraction / 10000), 2);
@@ -103,10 +109,9 @@ char* put_exact_line_float(char* out, float value) {
 }
 
 char* put_unsigned(char* out, std::uint32_t value) {
-  char digits[16];
-  char* const end = digits + sizeof digits;
-  const char* const first = digits_ending_at(end, value);
-  return put(out, std::string_view(first, static_cast<std::size_t>(end - first)));
+  out += decimal_length(value);
+  digits_ending_at(out, value);
+  return out;
 }
 
 // Appends what `write` puts into at most `most` characters.
