@@ -3,8 +3,10 @@
 # side by side with write-floor, which writes the same files with the same bytes the way the bake
 # writes them and computes nothing: in one hyperfine run, each run into an emptied directory. The
 # floor is write-floor's time less that of its loading alone (mapping the pack of the files'
-# bytes, timed in the same run). Reports each time as a multiple of the floor, 2 jobs against 1,
-# and the landblocks baked per second per core; then the bake's peak memory.
+# bytes, timed in the same run). Also timed: write-floor computing the SHA-256 of every file as
+# well, which the bake's manifest holds (the floor of a bake with its manifest). Reports each
+# time as a multiple of the floor, 2 jobs against 1, and the landblocks baked per second per core;
+# then the bake's peak memory.
 #
 #   bench/bake-vs-floor.sh [RUNS] [OUT_PARENT]
 #     (after: cmake --preset release && cmake --build --preset release)
@@ -30,6 +32,7 @@ floor="$build/bench/write-floor write $work/pack $out"
 hyperfine --style basic --warmup 1 --runs "$runs" --prepare "rm -rf $out" \
   --export-json "$work/times.json" \
   -n load "$build/bench/write-floor load $work/pack" -n write-floor "$floor" \
+  -n "with digests" "$build/bench/write-floor write-and-digest $work/pack $out" \
   -n "1 job" "$bake --jobs 1" -n "2 jobs" "$bake --jobs 2"
 
 python3 - "$work/times.json" <<'PY'
@@ -38,11 +41,14 @@ results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 cpu = lambda r: r["user"] + r["system"]
 load, write = results["load"], results["write-floor"]
 floor = write["median"] - load["median"]
-print(f"floor   median {floor:6.3f} s  (write-floor {write['median']:.3f} s less its loading"
+print(f"floor        median {floor:6.3f} s  (write-floor {write['median']:.3f} s less its loading"
       f" {load['median']:.3f} s);  CPU {cpu(write) - cpu(load):6.3f} s")
-for name, cores in (("1 job", 1), ("2 jobs", 2)):
+for name, cores in (("with digests", 1), ("1 job", 1), ("2 jobs", 2)):
     r = results[name]
-    print(f"{name:7} median {r['median']:6.3f} s  ±{r['stddev']:5.3f}  = {r['median'] / floor:4.2f} × floor;"
+    if name == "with digests":
+        r = dict(r, median=r["median"] - load["median"], user=r["user"] - load["user"],
+                 system=r["system"] - load["system"])
+    print(f"{name:12} median {r['median']:6.3f} s  ±{r['stddev']:5.3f}  = {r['median'] / floor:4.2f} × floor;"
           f"  CPU {cpu(r):6.3f} s;  {65536 / r['median'] / cores:8.0f} landblocks/s per core")
 print(f"2 jobs take {results['2 jobs']['median'] / results['1 job']['median']:.2f} × the time of 1 job")
 PY

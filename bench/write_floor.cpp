@@ -7,6 +7,13 @@
 //                                    the bake writes its files (landblock_files::OutputFiles: a new
 //                                    file under a temporary name, one write, a rename), nothing
 //                                    computed
+//   write-floor write-by-path PACK OUT_DIR
+//                                    the same, each file written at its path alone
+//                                    (landblock_files::write_file_whole), as the manifest is:
+//                                    what a file costs when its directory's path is walked again
+//   write-floor write-and-digest PACK OUT_DIR
+//                                    `write`, and the SHA-256 of each file's bytes, which a bake's
+//                                    manifest holds: the floor of a bake that writes its manifest
 //   write-floor load PACK            only maps the pack and finds its files, as `write` does first
 //
 // The pack is mapped, not read: what `write` costs beyond `load` is the files' creation and
@@ -26,8 +33,9 @@
 #include <string_view>
 #include <vector>
 
-#include "landblock_files/landblock_file.h"
 #include "bake_manifest/manifest.h"
+#include "digest/sha256.h"
+#include "landblock_files/landblock_file.h"
 #include "landblock_files/output_file.h"
 
 namespace {
@@ -76,7 +84,9 @@ struct Entry {
   std::string_view bytes;
 };
 
-int write(const fs::path& pack_path, const fs::path* out) {
+enum class How { kWrite, kByPath, kWithDigest };
+
+int write(const fs::path& pack_path, const fs::path* out, How how) {
   const int fd = ::open(pack_path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -112,12 +122,18 @@ int write(const fs::path& pack_path, const fs::path* out) {
     std::fprintf(stderr, "write-floor: cannot create %s\n", out->c_str());
     return 1;
   }
+  std::uint8_t digests = 0;  // kept, so that the digests are computed
   for (const Entry& entry : entries) {
-    if (auto written = directory->write(entry.name, entry.bytes); !written) {
+    auto written = how == How::kByPath
+                       ? files::write_file_whole((*out / entry.name).string(), entry.bytes)
+                       : directory->write(entry.name, entry.bytes);
+    if (how == How::kWithDigest) digests ^= ostrevane::digest::sha256(entry.bytes)[0];
+    if (!written) {
       std::fprintf(stderr, "write-floor: %s\n", written.error().report().c_str());
       return 1;
     }
   }
+  if (how == How::kWithDigest) std::printf("%02x\n", digests);
   return 0;
 }
 
@@ -126,13 +142,20 @@ int write(const fs::path& pack_path, const fs::path* out) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "pack") return pack(fs::path(args[1]), fs::path(args[2]));
-  if (args.size() == 3 && args[0] == "write") {
+  const How how = args.empty()                    ? How::kWrite
+                  : args[0] == "write-by-path"    ? How::kByPath
+                  : args[0] == "write-and-digest" ? How::kWithDigest
+                                                  : How::kWrite;
+  if (args.size() == 3 &&
+      (args[0] == "write" || args[0] == "write-by-path" || args[0] == "write-and-digest")) {
     const fs::path out(args[2]);
-    return write(fs::path(args[1]), &out);
+    return write(fs::path(args[1]), &out, how);
   }
-  if (args.size() == 2 && args[0] == "load") return write(fs::path(args[1]), nullptr);
-  std::fprintf(stderr,
-               "usage: write-floor pack BAKE_DIR PACK | write-floor write PACK OUT_DIR"
-               " | write-floor load PACK\n");
+  if (args.size() == 2 && args[0] == "load") return write(fs::path(args[1]), nullptr, how);
+  std::fprintf(
+      stderr,
+      "usage: write-floor pack BAKE_DIR PACK | write-floor write PACK OUT_DIR"
+      " | write-floor write-by-path PACK OUT_DIR | write-floor write-and-digest PACK OUT_DIR"
+      " | write-floor load PACK\n");
   return 2;
 }

@@ -52,6 +52,10 @@ TEST(LandblockFile, WritesTheLinesOrFailsWithItsPath) {
   const std::filesystem::path dir = temp.path() / "out";
   std::filesystem::create_directories(dir);
   const LandblockLines lines{0xA9B4, "l1\nl2\n", 2};
+  // A directory that is not there fails at opening, named as given.
+  const auto missing = OutputFiles::open(dir.string() + "/missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().chain().front(), "open directory " + dir.string() + "/missing");
   const auto out = OutputFiles::open(dir.string());
   ASSERT_TRUE(out);
   ASSERT_TRUE(write_landblock_file(*out, lines));
