@@ -9,8 +9,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/directory_writer.h"
 #include "platform/file.h"
 #include "platform/temporary_directory.h"
 
@@ -164,6 +166,86 @@ TEST_F(FileSystem, AFailedWriteLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "file"}));
   EXPECT_TRUE(names_in(dir_ / "directory").empty());
 }
+
+TEST_F(FileSystem, DirectoryWriterWritesAndReplacesFilesWholeLeavingNothingBeside) {
+  auto writer = DirectoryWriter::open(dir_);
+  ASSERT_TRUE(writer) << writer.error().message();
+  ASSERT_TRUE(writer->write_file("a", bytes_of("first, longer\n"), fs::perms{0644}));
+  ASSERT_TRUE(writer->write_file("a", bytes_of("second"), fs::perms{0644}));
+  ASSERT_TRUE(writer->write_file("empty", {}, fs::perms{0644}));
+  EXPECT_EQ(slurp(dir_ / "a"), "second");
+  EXPECT_EQ(fs::file_size(dir_ / "empty"), 0u);
+  // A name that is a directory fails, and leaves no temporary file.
+  auto written = writer->write_file("directory", bytes_of("x"), fs::perms{0644});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), std::errc::is_a_directory) << written.error().message();
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"a", "directory", "empty", "file"}));
+  // Moved, the writer still writes; moved from, it is only destroyed.
+  DirectoryWriter moved = std::move(*writer);
+  ASSERT_TRUE(moved.write_file("b", bytes_of("b"), fs::perms{0644}));
+  EXPECT_EQ(slurp(dir_ / "b"), "b");
+}
+
+TEST_F(FileSystem, DirectoryWriterNeedsADirectory) {
+  const struct {
+    const char* name;
+    std::errc error;
+  } cases[] = {
+      {"file", std::errc::not_a_directory},
+      {"missing", std::errc::no_such_file_or_directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto writer = DirectoryWriter::open(dir_ / c.name);
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error(), c.error) << writer.error().message();
+  }
+}
+
+TEST_F(FileSystem, ThreadsWriteThroughOneDirectoryWriterAtOnce) {
+  fs::create_directory(dir_ / "threads");
+  auto writer = DirectoryWriter::open(dir_ / "threads");
+  ASSERT_TRUE(writer);
+  constexpr int kThreads = 4;
+  constexpr int kFiles = 50;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&writer, t] {
+        for (int f = 0; f < kFiles; ++f) {
+          const std::string name = std::to_string(t) + "-" + std::to_string(f);
+          EXPECT_TRUE(writer->write_file(name, bytes_of(name), fs::perms{0644}));
+        }
+      });
+    }
+  }
+  const std::vector<std::string> names = names_in(dir_ / "threads");
+  ASSERT_EQ(names.size(), std::size_t{kThreads * kFiles});
+  for (const std::string& name : names) EXPECT_EQ(slurp(dir_ / "threads" / name), name);
+}
+
+#ifndef _WIN32
+TEST_F(FileSystem, DirectoryWriterWritesIntoTheDirectoryItOpenedAndReplacesLinks) {
+  fs::create_directory(dir_ / "out");
+  auto writer = DirectoryWriter::open(dir_ / "out");
+  ASSERT_TRUE(writer);
+  // The directory's path now names another directory: the files still go to the one opened.
+  fs::rename(dir_ / "out", dir_ / "moved");
+  fs::create_directory(dir_ / "out");
+  std::ofstream(dir_ / "precious") << "precious";
+  fs::create_symlink(dir_ / "precious", dir_ / "moved" / "symbolic");
+  fs::create_hard_link(dir_ / "precious", dir_ / "moved" / "hard");
+  for (const char* name : {"new", "symbolic", "hard"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(writer->write_file(name, bytes_of(name), fs::perms{0644}));
+    EXPECT_EQ(slurp(dir_ / "moved" / name), name);
+    EXPECT_FALSE(fs::is_symlink(dir_ / "moved" / name));
+  }
+  EXPECT_EQ(slurp(dir_ / "precious"), "precious");
+  EXPECT_TRUE(names_in(dir_ / "out").empty());
+  EXPECT_EQ(names_in(dir_ / "moved"), (std::vector<std::string>{"hard", "new", "symbolic"}));
+}
+#endif
 
 TEST(TemporaryNames, AreHiddenAndReadBack) {
   EXPECT_EQ(platform::temporary_name_for("0x1234.scenery.jsonl", 4711, 12),
