@@ -31,6 +31,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bake_manifest/manifest.h"
@@ -142,16 +143,16 @@ int write(const fs::path& pack_path, const fs::path* out, How how) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "pack") return pack(fs::path(args[1]), fs::path(args[2]));
-  const How how = args.empty()                    ? How::kWrite
-                  : args[0] == "write-by-path"    ? How::kByPath
-                  : args[0] == "write-and-digest" ? How::kWithDigest
-                                                  : How::kWrite;
-  if (args.size() == 3 &&
-      (args[0] == "write" || args[0] == "write-by-path" || args[0] == "write-and-digest")) {
-    const fs::path out(args[2]);
-    return write(fs::path(args[1]), &out, how);
+  constexpr std::pair<std::string_view, How> kWrites[] = {{"write", How::kWrite},
+                                                          {"write-by-path", How::kByPath},
+                                                          {"write-and-digest", How::kWithDigest}};
+  for (const auto& [command, how] : kWrites) {
+    if (args.size() == 3 && args[0] == command) {
+      const fs::path out(args[2]);
+      return write(fs::path(args[1]), &out, how);
+    }
   }
-  if (args.size() == 2 && args[0] == "load") return write(fs::path(args[1]), nullptr, how);
+  if (args.size() == 2 && args[0] == "load") return write(fs::path(args[1]), nullptr, How::kWrite);
   std::fprintf(
       stderr,
       "usage: write-floor pack BAKE_DIR PACK | write-floor write PACK OUT_DIR"

@@ -7,11 +7,11 @@ add_library(ostrevane_options INTERFACE)
 add_library(ostrevane::options ALIAS ostrevane_options)
 set_target_properties(ostrevane_options PROPERTIES EXPORT_NAME options)
 set_property(GLOBAL APPEND PROPERTY OSTREVANE_INSTALLED_LIBRARIES ostrevane_options)
+# The warnings C and C++ share (the C interface's test in C takes them too): conversions that lose
+# or reinterpret a value, names that hide others. C++ adds casts that say nothing of their intent.
+set(OSTREVANE_WARNINGS -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 target_compile_options(ostrevane_options INTERFACE
-  "$<BUILD_INTERFACE:-Wall;-Wextra;-Wpedantic>"
-  # Conversions that lose or reinterpret a value, names that hide others, casts that say
-  # nothing of their intent.
-  "$<BUILD_INTERFACE:-Wconversion;-Wsign-conversion;-Wshadow;-Wold-style-cast>")
+  "$<BUILD_INTERFACE:${OSTREVANE_WARNINGS};-Wold-style-cast>")
 if(OSTREVANE_WARNINGS_AS_ERRORS)
   target_compile_options(ostrevane_options INTERFACE $<BUILD_INTERFACE:-Werror>)
 endif()
@@ -34,18 +34,22 @@ endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$")
   target_compile_options(ostrevane_options INTERFACE -msse2 -mfpmath=sse)
 endif()
-if(OSTREVANE_SANITIZE)
-  target_compile_options(ostrevane_options INTERFACE
+# The sanitizers' flags, in variables for the C interface's test in C too, which cannot take
+# ostrevane_options (its warnings include C++-only ones).
+set(OSTREVANE_SANITIZER_COMPILE_OPTIONS "")
+set(OSTREVANE_SANITIZER_LINK_OPTIONS "")
+if(OSTREVANE_SANITIZE AND OSTREVANE_THREAD_SANITIZE)
+  message(FATAL_ERROR "OSTREVANE_THREAD_SANITIZE and OSTREVANE_SANITIZE exclude each other")
+elseif(OSTREVANE_SANITIZE)
+  set(OSTREVANE_SANITIZER_COMPILE_OPTIONS
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(ostrevane_options INTERFACE -fsanitize=address,undefined)
+  set(OSTREVANE_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined)
+elseif(OSTREVANE_THREAD_SANITIZE)
+  set(OSTREVANE_SANITIZER_COMPILE_OPTIONS -fsanitize=thread -fno-omit-frame-pointer)
+  set(OSTREVANE_SANITIZER_LINK_OPTIONS -fsanitize=thread)
 endif()
-if(OSTREVANE_THREAD_SANITIZE)
-  if(OSTREVANE_SANITIZE)
-    message(FATAL_ERROR "OSTREVANE_THREAD_SANITIZE and OSTREVANE_SANITIZE exclude each other")
-  endif()
-  target_compile_options(ostrevane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(ostrevane_options INTERFACE -fsanitize=thread)
-endif()
+target_compile_options(ostrevane_options INTERFACE ${OSTREVANE_SANITIZER_COMPILE_OPTIONS})
+target_link_options(ostrevane_options INTERFACE ${OSTREVANE_SANITIZER_LINK_OPTIONS})
 if(OSTREVANE_BUILD_FUZZERS)
   # Coverage feedback for libFuzzer in every project target; the fuzz targets link the fuzzer.
   target_compile_options(ostrevane_options INTERFACE -fsanitize=fuzzer-no-link)
